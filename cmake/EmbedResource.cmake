@@ -1,0 +1,13 @@
+# vorlendaze_embed(<target> <symbol> <file>): compiles <file> into <target> as
+#   extern const unsigned char <symbol>[]; extern const std::size_t <symbol>_size;
+# so resources travel inside the program instead of beside it.
+function(vorlendaze_embed target symbol file)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/embedded_${symbol}.cpp)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${file} -DOUTPUT=${out} -DSYMBOL=${symbol}
+            -P ${CMAKE_SOURCE_DIR}/cmake/EmbedFile.cmake
+    DEPENDS ${file} ${CMAKE_SOURCE_DIR}/cmake/EmbedFile.cmake
+    COMMENT "Embedding ${file}")
+  target_sources(${target} PRIVATE ${out})
+endfunction()

@@ -1,0 +1,23 @@
+// Conversion of one pixel between RGB bytes and integer-degree HSV, with fixed rounding:
+// every pass of the hue cycle feeds its output back in, so these must be exact to the bit.
+#pragma once
+
+#include <cstdint>
+
+namespace vorlendaze {
+
+// Hue 0..360 (360 does occur), saturation and value 0..255. All outputs are always written.
+void RGBtoHSV(std::uint8_t Red, std::uint8_t Green, std::uint8_t Blue, std::int32_t& Hue,
+              std::uint8_t& Saturation, std::uint8_t& Value);
+
+// The packed colour: red in bits 0-7, green 8-15, blue 16-23, bits 24-31 zero.
+std::int32_t HSVtoRGB(std::int32_t H, std::uint8_t S, std::uint8_t V);
+
+// Saturation as the rounded quotient (Maximum - Minimum) * 255 / Maximum, halves up;
+// 0 for Maximum = 0.
+constexpr std::uint8_t SaturationOf(std::uint8_t Maximum, std::uint8_t Minimum) {
+  if (Maximum == 0) return 0;
+  return std::uint8_t(((Maximum - Minimum) * 255 + Maximum / 2) / Maximum);
+}
+
+}  // namespace vorlendaze

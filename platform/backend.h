@@ -1,0 +1,158 @@
+// The one interface every desktop backend implements (X11, Win32, headless). The toolkit
+// layer in platform/core talks to the desktop only through it; the saver never sees it.
+//
+// Coordinates: "screen" coordinates have the primary display's top-left corner at (0, 0),
+// as on Windows; a backend whose desktop is laid out otherwise translates. Window and region
+// rectangles are in the client coordinates of their parent (the screen for a top-level
+// window, the host for an embedded one).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/pixels.h"
+
+namespace vorlendaze::platform {
+
+struct Point {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
+struct Size {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  friend bool operator==(const Size&, const Size&) = default;
+};
+
+// Left, top inclusive; right, bottom exclusive, as GetWindowRect reports them.
+struct Rect {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t right = 0;
+  std::int32_t bottom = 0;
+  std::int32_t Width() const { return right - left; }
+  std::int32_t Height() const { return bottom - top; }
+  bool Empty() const { return right <= left || bottom <= top; }
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// A desktop's own window handle (an HWND's value, an X window id). 0 is no window.
+using NativeHandle = std::uint64_t;
+
+// The backend's names for what it created; 0 is none.
+using WindowId = std::uint32_t;
+using RegionId = std::uint32_t;
+// Whatever the backend found as "the taskbar"; 0 is none.
+using TaskbarId = std::uint64_t;
+
+enum class Cursor { Default, Hidden };
+
+// Key codes as the desktop reports them; the saver does not look at them.
+using KeyCode = std::uint32_t;
+
+// What a window hears from the desktop. Implemented by the toolkit's form; called only from
+// inside Backend::PumpEvents, on the program's one thread.
+class WindowEvents {
+ public:
+  virtual ~WindowEvents() = default;
+  // The window became the program's focused window.
+  virtual void Activated() = 0;
+  // A key went down while the window had the keyboard (system keys included).
+  virtual void KeyDown(KeyCode key) = 0;
+  // The pointer moved onto / off a tracking region of this window.
+  virtual void PointerEntered(RegionId region) = 0;
+  virtual void PointerLeft(RegionId region) = 0;
+  // The desktop asks the program to end: window-manager close, session end, a termination
+  // signal (SIGTERM, SIGINT, SIGHUP), a host window destroyed under an embedded window.
+  virtual void CloseRequested() = 0;
+};
+
+// A window's back buffer: 32-bit pixels B, G, R, X, top-down, `stride` pixels per row.
+// The toolkit composes into it; Present shows the part it changed.
+struct Surface {
+  TRGB32* pixels = nullptr;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::int32_t stride = 0;
+};
+
+struct WindowParams {
+  Rect bounds;              // position and client size
+  std::string caption;      // UTF-8
+  TRGB32 colour{255, 255, 255, 0};
+  bool borderless = true;
+  WindowEvents* events = nullptr;  // not owned; outlives the window
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // ---- the program ----
+  // The running executable's full path (never argv[0] or the working folder).
+  virtual std::filesystem::path ProgramPath() = 0;
+  // The command-line arguments after the program name, UTF-8, given what main() received
+  // (Win32 reads the wide command line instead; headless returns what the test set).
+  virtual std::vector<std::string> Arguments(int argc, char** argv) = 0;
+  // Shows an error the desktop's default way (stderr line, message box). UTF-8.
+  virtual void ReportError(std::string_view message) = 0;
+
+  // ---- the desktop ----
+  virtual Size PrimaryDisplaySize() = 0;
+  virtual Point CursorPos() = 0;
+  // The taskbar as it is now (X11: the set of dock windows, including those this backend
+  // hid), or 0 when there is none.
+  virtual TaskbarId FindTaskbar() = 0;
+  // Hides or shows it again. Showing brings back exactly what hiding took away. A backend
+  // also shows it again when it is destroyed, so no path out leaves it hidden.
+  virtual void ShowTaskbar(TaskbarId taskbar, bool visible) = 0;
+
+  // ---- host windows, named by a handle from outside (preview mode) ----
+  // The window's rectangle in screen pixels, or nothing when the handle names no window.
+  virtual std::optional<Rect> GetWindowRect(NativeHandle window) = 0;
+
+  // ---- our windows ----
+  virtual WindowId CreateWindow(const WindowParams& params) = 0;
+  virtual void DestroyWindow(WindowId window) = 0;
+  // Shows the window; maximized covers the primary display (or, once embedded, the host).
+  virtual void ShowWindow(WindowId window, bool maximized) = 0;
+  virtual void SetBounds(WindowId window, const Rect& bounds) = 0;
+  virtual void SetCursor(WindowId window, Cursor cursor) = 0;
+  virtual NativeHandle HandleOf(WindowId window) = 0;
+  // Makes the window a child of the host; false when that failed (no such host).
+  virtual bool SetParent(WindowId window, NativeHandle host) = 0;
+  // False when the window or any of its ancestors is hidden, or it no longer exists.
+  virtual bool IsWindowVisible(WindowId window) = 0;
+
+  // An invisible input-only area of a window that reports the pointer entering and leaving.
+  virtual RegionId CreateTrackingRegion(WindowId window, const Rect& bounds) = 0;
+  virtual void MoveTrackingRegion(RegionId region, const Rect& bounds) = 0;
+
+  // The window's back buffer at its current client size; valid until the next call that
+  // changes the window's size.
+  virtual Surface BackBuffer(WindowId window) = 0;
+  // Puts the given part of the back buffer on screen.
+  virtual void Present(WindowId window, const Rect& changed) = 0;
+
+  // ---- events and time ----
+  // Milliseconds on a monotonic clock.
+  virtual std::uint64_t NowMs() = 0;
+  // Dispatches every pending event to its window's WindowEvents. With a deadline and nothing
+  // pending, first waits until an event arrives or the clock reaches the deadline.
+  virtual void PumpEvents(std::optional<std::uint64_t> wait_until_ms) = 0;
+};
+
+// The backend this program was linked with, created on first use. Each backend library
+// defines it; tests install their own instance with SetBackend.
+Backend& CurrentBackend();
+// Replaces the current backend (nullptr: back to the linked one). For tests.
+void SetBackend(Backend* backend);
+
+}  // namespace vorlendaze::platform
