@@ -18,14 +18,23 @@ std::size_t ColourPalette::Collect(const TRGB32* pixels, std::size_t n) {
     ranks_[w] = count;
     count += std::uint32_t(std::popcount(present_[w]));
   }
+  count_ = count;
   return count;
 }
 
-void ColourPalette::ListColours(std::uint32_t* colours) const {
-  for (std::size_t w = 0; w < kWords; ++w) {
-    for (std::uint64_t bits = present_[w]; bits != 0; bits &= bits - 1) {
-      *colours++ = std::uint32_t(w * 64 + std::size_t(std::countr_zero(bits)));
+void ColourPalette::NumberByAppearance(const TRGB32* pixels, std::size_t n,
+                                       std::uint32_t* index, std::uint32_t* colours) {
+  constexpr std::uint32_t kUnnumbered = ~0u;
+  if (numbers_.capacity() != count_) std::vector<std::uint32_t>().swap(numbers_);
+  numbers_.assign(count_, kUnnumbered);
+  std::uint32_t next = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint32_t& number = numbers_[RankOf(pixels[i])];
+    if (number == kUnnumbered) {
+      number = next++;
+      colours[number] = std::bit_cast<std::uint32_t>(pixels[i]) & 0x00FFFFFFu;
     }
+    index[i] = number;
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +24,11 @@ class HueTables {
  public:
   // The process's one set of tables, built on first use (about 2.4 MiB).
   static const HueTables& Get();
+
+  // Bytes held by the tables.
+  std::size_t MemoryBytes() const {
+    return hues_.capacity() * sizeof(std::uint16_t) + rows_.capacity() + sizeof(*this);
+  }
 
   // RGBtoHSV's Hue of a colour.
   std::int32_t Hue(std::uint8_t red, std::uint8_t green, std::uint8_t blue) const;
