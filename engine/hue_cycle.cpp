@@ -128,8 +128,7 @@ void HueCycle::State::WorkOut(std::size_t from, std::size_t to) {
   std::uint32_t* slot = colours.data() + std::size_t((pass - 1) % slots) * palette_size;
   const std::uint32_t* before =
       pass == 1 ? slot : colours.data() + std::size_t((pass - 2) % slots) * palette_size;
-  const std::uint32_t a = alpha;
-  for (std::size_t c = from; c < to; ++c) slot[c] = tables.Pass(before[c]) | a;
+  tables.PassAll(before + from, slot + from, to - from, 0, alpha);
   known_entries = to;
   if (to == palette_size) {
     known_passes = pass;
@@ -163,10 +162,7 @@ void HueCycle::State::Pass(Bitmap32& bitmap) {
   ++passes;
 
   if (per_pixel) {
-    for (std::size_t i = 0; i < pixel_count; ++i) {
-      const std::uint32_t word = std::bit_cast<std::uint32_t>(pixels[i]);
-      pixels[i] = std::bit_cast<TRGB32>(tables.Pass(word) | (word & kAlphaMask));
-    }
+    tables.PassAll(pixels, pixels, pixel_count, kAlphaMask, 0);
   } else {
     const std::uint32_t* now = ColoursOf(passes);
     const std::uint32_t* number = index.data();
