@@ -46,6 +46,23 @@ void BM_Copy(benchmark::State& state) {
 }
 BENCHMARK(BM_Copy)->Arg(kPhotoLike)->Unit(benchmark::kMillisecond);
 
+// The same copy with source and target out of the caches: 16 bitmaps' worth of buffers
+// copied round in turn.
+void BM_CopyUncached(benchmark::State& state) {
+  const Bitmap32& picture = PictureOf(state);
+  const std::size_t bytes = picture.PixelCount() * sizeof(TRGB32);
+  constexpr int kBuffers = 16;
+  std::vector<std::vector<TRGB32>> buffers(kBuffers, std::vector<TRGB32>(picture.PixelCount()));
+  int next = 0;
+  for (auto _ : state) {
+    std::memcpy(buffers[std::size_t(next + 1) % kBuffers].data(), buffers[std::size_t(next)].data(), bytes);
+    next = (next + 1) % kBuffers;
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+}
+BENCHMARK(BM_CopyUncached)->Arg(kPhotoLike)->Unit(benchmark::kMillisecond);
+
 void BM_LiteralPass(benchmark::State& state) {
   Bitmap32 bitmap = PictureOf(state);
   for (auto _ : state) HuePassLiteral(bitmap);
