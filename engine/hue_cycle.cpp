@@ -102,15 +102,15 @@ void HueCycle::State::Analyse(const Bitmap32& bitmap) {
   alpha = one_alpha ? any & kAlphaMask : 0;
 
   palette_size = palette.Collect(pixels, pixel_count);
-  per_pixel = palette_size > pixel_count / 2;
+  // The palette's numbering takes one palette's room, the ring at least one more.
+  const std::size_t palettes = precompute_bytes / (palette_size * sizeof(std::uint32_t));
+  per_pixel = palette_size > pixel_count / 2 || palettes < 2;
   if (per_pixel) {
     ResizeExactly(index, 0);
     ResizeExactly(colours, 0);
     return;
   }
-  // The palette's numbering takes one palette's room of the budget, the ring the rest.
-  const std::size_t palettes = precompute_bytes / (palette_size * sizeof(std::uint32_t));
-  slots = std::int64_t(std::clamp<std::size_t>(palettes, 2, kPrecomputedPasses + 1) - 1);
+  slots = std::int64_t(std::min<std::size_t>(palettes, kPrecomputedPasses + 1) - 1);
   share = (std::size_t(kPrecomputedPasses - slots) * palette_size + kPrecomputedPasses - 2) /
           (kPrecomputedPasses - 1);
 

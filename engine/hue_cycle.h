@@ -49,8 +49,8 @@ class PassCadence {
 // the analysis numbers the picture's colours and works out their colours for as many coming
 // passes as the precompute room holds (a whole cycle of kPrecomputedPasses for up to about
 // 200,000 colours by default), the rest a share per pass; a pass then writes each pixel from
-// its colour's number. A picture with more colours than half its pixels is mapped pixel by
-// pixel instead.
+// its colour's number. A picture with more colours than half its pixels, or too many for
+// the room, is mapped pixel by pixel instead.
 class HueCycle {
  public:
   // Passes after an analysis whose colours are worked out in advance: one cycle between
