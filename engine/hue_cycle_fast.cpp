@@ -84,15 +84,17 @@ void HueCycle::State::Analyse(const Bitmap32& bitmap) {
   palette_size = palette.Collect(pixels, pixel_count);
   // The palette's numbering takes one palette's room, the ring at least one more.
   const std::size_t palettes = precompute_bytes / (palette_size * sizeof(std::uint32_t));
-  per_pixel = palette_size > pixel_count / 2 || palettes < 2;
+  slots = std::int64_t(std::clamp<std::size_t>(palettes, 1, kPrecomputedPasses + 1) - 1);
+  share = (std::size_t(kPrecomputedPasses - slots) * palette_size + kPrecomputedPasses - 2) /
+          (kPrecomputedPasses - 1);
+  // Measured: looking a pixel's colour up costs about a fifth of mapping it, so the palette
+  // pays when it leaves less than four fifths of the mapping per pass.
+  per_pixel = slots == 0 || share > pixel_count / 5 * 4;
   if (per_pixel) {
     ResizeExactly(index, 0);
     ResizeExactly(colours, 0);
     return;
   }
-  slots = std::int64_t(std::min<std::size_t>(palettes, kPrecomputedPasses + 1) - 1);
-  share = (std::size_t(kPrecomputedPasses - slots) * palette_size + kPrecomputedPasses - 2) /
-          (kPrecomputedPasses - 1);
 
   ResizeExactly(index, pixel_count);
   ResizeExactly(colours, palette_size * std::size_t(slots));
