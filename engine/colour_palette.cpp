@@ -63,7 +63,7 @@ void ColourPalette::NumberByAppearance(const TRGB32* pixels, std::size_t n,
   if (numbers_.capacity() != count_) std::vector<std::uint32_t>().swap(numbers_);
   numbers_.assign(count_, ~0u);
   static const Numbering number =
-      __builtin_cpu_supports("popcnt") ? NumberWithPopcount : NumberPortably;
+      (__builtin_cpu_init(), __builtin_cpu_supports("popcnt")) ? NumberWithPopcount : NumberPortably;
   number(*this, numbers_.data(), pixels, n, index, colours);
 }
 
