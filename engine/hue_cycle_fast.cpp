@@ -1,6 +1,7 @@
 // HueCycle: the fast hue pass, working per distinct colour.
 #include <algorithm>
 #include <bit>
+#include <memory>
 #include <vector>
 
 #include "engine/colour_palette.h"
@@ -11,8 +12,14 @@ namespace vorlendaze {
 
 // The colours of the coming passes live in a ring of `slots` palettes: pass p's colours in
 // slot (p - 1) % slots, each pass's worked out from the one before. The analysis fills the
-// whole ring; what the ring cannot hold is worked out a share per pass, right after the
-// pixels are written, so passes cost about the same until the next re-read.
+// ring; what it cannot hold is worked out a share per pass, right after the pixels are
+// written, so passes cost about the same until the next re-read.
+//
+// The ring's room is reserved once and kept. Memory touched for the first time can cost far
+// more than the arithmetic (a page fault per 4 KiB, around 13 µs each in some virtual
+// machines), so the analysis fills only the part of the ring already touched, at least one
+// slot, and leaves the rest of the cycle to the per-pass share: the first pass stays quick
+// and the first cycle touches the ring a slot or so per pass.
 struct HueCycle::State {
   explicit State(std::size_t precompute_bytes) : precompute_bytes(precompute_bytes) {}
 
@@ -24,6 +31,8 @@ struct HueCycle::State {
   void WorkAhead(std::size_t entries);
   // Works out colours [from, to) of pass known_passes + 1.
   void WorkOut(std::size_t from, std::size_t to);
+  // Colours to work out per pass for a cycle once `filled` passes are known.
+  std::size_t ShareAfter(std::int64_t filled) const;
 
   const HueTables& tables = HueTables::Get();
   const std::size_t precompute_bytes;
@@ -39,7 +48,9 @@ struct HueCycle::State {
   ColourPalette palette;
   std::size_t palette_size = 0;
   std::vector<std::uint32_t> index;     // palette number per pixel
-  std::vector<std::uint32_t> colours;   // the ring: slots × palette_size
+  std::unique_ptr<std::uint32_t[]> colours;  // the ring: slots × palette_size of its room
+  std::size_t room = 0;                 // entries reserved for the ring
+  std::size_t touched = 0;              // entries of the ring ever written
   std::int64_t slots = 0;
   std::int64_t known_passes = 0;        // passes whose colours are all worked out
   std::size_t known_entries = 0;        // colours of pass known_passes + 1 worked out
@@ -53,8 +64,8 @@ HueCycle::~HueCycle() = default;
 void HueCycle::Pass(Bitmap32& bitmap) { state_->Pass(bitmap); }
 
 std::size_t HueCycle::MemoryBytes() const {
-  return state_->palette.MemoryBytes() + state_->index.capacity() * sizeof(std::uint32_t) +
-         state_->colours.capacity() * sizeof(std::uint32_t);
+  return state_->palette.MemoryBytes() +
+         (state_->index.capacity() + state_->touched) * sizeof(std::uint32_t);
 }
 
 // Replaces a vector's contents with n elements, holding no more memory than they need.
@@ -85,32 +96,44 @@ void HueCycle::State::Analyse(const Bitmap32& bitmap) {
   // The palette's numbering takes one palette's room, the ring at least one more.
   const std::size_t palettes = precompute_bytes / (palette_size * sizeof(std::uint32_t));
   slots = std::int64_t(std::clamp<std::size_t>(palettes, 1, kPrecomputedPasses + 1) - 1);
-  share = (std::size_t(kPrecomputedPasses - slots) * palette_size + kPrecomputedPasses - 2) /
-          (kPrecomputedPasses - 1);
   // Measured: looking a pixel's colour up costs about a fifth of mapping it, so the palette
-  // pays when it leaves less than four fifths of the mapping per pass.
-  per_pixel = slots == 0 || share > pixel_count / 5 * 4;
+  // pays when, with the ring filled, it leaves less than four fifths of the mapping per pass.
+  per_pixel = slots == 0 || ShareAfter(slots) > pixel_count / 5 * 4;
   if (per_pixel) {
     ResizeExactly(index, 0);
-    ResizeExactly(colours, 0);
     return;
   }
 
   ResizeExactly(index, pixel_count);
-  ResizeExactly(colours, palette_size * std::size_t(slots));
+  const std::size_t wanted_room = precompute_bytes / sizeof(std::uint32_t);
+  if (room != wanted_room) {
+    colours.reset(new std::uint32_t[wanted_room]);  // reserved, not yet touched
+    room = wanted_room;
+    touched = 0;
+  }
   // Slot 0 first holds the colours as read: pass 1's colours are worked out in place.
-  palette.NumberByAppearance(pixels, pixel_count, index.data(), colours.data());
+  palette.NumberByAppearance(pixels, pixel_count, index.data(), colours.get());
+  touched = std::max(touched, palette_size);
   known_passes = 0;
   known_entries = 0;
-  ColoursOf(slots);
+  const std::int64_t filled = std::clamp(std::int64_t(touched / palette_size), std::int64_t{1}, slots);
+  share = ShareAfter(filled);
+  ColoursOf(filled);
+}
+
+std::size_t HueCycle::State::ShareAfter(std::int64_t filled) const {
+  return (std::size_t(kPrecomputedPasses - filled) * palette_size + kPrecomputedPasses - 2) /
+         (kPrecomputedPasses - 1);
 }
 
 void HueCycle::State::WorkOut(std::size_t from, std::size_t to) {
   const std::int64_t pass = known_passes + 1;
-  std::uint32_t* slot = colours.data() + std::size_t((pass - 1) % slots) * palette_size;
+  const std::size_t at = std::size_t((pass - 1) % slots) * palette_size;
+  std::uint32_t* slot = colours.get() + at;
   const std::uint32_t* before =
-      pass == 1 ? slot : colours.data() + std::size_t((pass - 2) % slots) * palette_size;
+      pass == 1 ? slot : colours.get() + std::size_t((pass - 2) % slots) * palette_size;
   tables.PassAll(before + from, slot + from, to - from, 0, alpha);
+  touched = std::max(touched, at + to);
   known_entries = to;
   if (to == palette_size) {
     known_passes = pass;
@@ -120,7 +143,7 @@ void HueCycle::State::WorkOut(std::size_t from, std::size_t to) {
 
 const std::uint32_t* HueCycle::State::ColoursOf(std::int64_t pass) {
   while (known_passes < pass) WorkOut(known_entries, palette_size);
-  return colours.data() + std::size_t((pass - 1) % slots) * palette_size;
+  return colours.get() + std::size_t((pass - 1) % slots) * palette_size;
 }
 
 void HueCycle::State::WorkAhead(std::size_t entries) {
