@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "bench/bench_pictures.h"
@@ -70,13 +71,14 @@ void BM_LiteralPass(benchmark::State& state) {
 }
 BENCHMARK(BM_LiteralPass)->Arg(kPhotoLike)->Arg(kNoise)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// Passes 2 to 70 of each cycle; the re-read and its first pass are not timed.
+// Passes 2 to 70 of each cycle; the re-read and its first pass are not timed, nor the
+// first cycle, in which the cycle's memory is touched for the first time.
 void BM_SteadyPass(benchmark::State& state) {
   const Bitmap32& picture = PictureOf(state);
   HueCycle cycle;
   Bitmap32 bitmap = picture;
-  cycle.Pass(bitmap);
-  int passes = 1;
+  for (int pass = 0; pass < HueCycle::kPrecomputedPasses; ++pass) cycle.Pass(bitmap);
+  int passes = HueCycle::kPrecomputedPasses;
   for (auto _ : state) {
     if (passes == HueCycle::kPrecomputedPasses) {
       state.PauseTiming();
@@ -93,28 +95,56 @@ void BM_SteadyPass(benchmark::State& state) {
 }
 BENCHMARK(BM_SteadyPass)->Arg(kPhotoLike)->Arg(kNoise)->Unit(benchmark::kMillisecond);
 
-// The first pass on a freshly read bitmap: analysis, then the pass.
+// The first pass on a freshly read bitmap (analysis, then the pass), in the saver's rhythm:
+// the rest of each cycle runs untimed, so the memory the cycle uses is in use already.
 void BM_FirstPass(benchmark::State& state) {
   const Bitmap32& picture = PictureOf(state);
   HueCycle cycle;
   Bitmap32 bitmap = picture;
-  cycle.Pass(bitmap);  // the shared tables are built once per process, not per read
+  for (int pass = 0; pass < HueCycle::kPrecomputedPasses; ++pass) cycle.Pass(bitmap);
   for (auto _ : state) {
     state.PauseTiming();
     bitmap = picture;
     state.ResumeTiming();
     cycle.Pass(bitmap);
+    state.PauseTiming();
+    for (int pass = 1; pass < HueCycle::kPrecomputedPasses; ++pass) cycle.Pass(bitmap);
+    state.ResumeTiming();
   }
   Describe(state, picture);
   ReportMemory(state, cycle, picture);
 }
 BENCHMARK(BM_FirstPass)->Arg(kPhotoLike)->Arg(kNoise)->Unit(benchmark::kMillisecond);
 
-// A whole cycle as the saver runs it: a re-read (its copy not timed) and 70 passes.
+// The first pass of a new HueCycle, as at start-up: its memory is fresh as well (the shared
+// tables are not rebuilt; they cost one more pass-sized wait once per process).
+void BM_FirstPassFresh(benchmark::State& state) {
+  const Bitmap32& picture = PictureOf(state);
+  Bitmap32 bitmap;
+  std::size_t memory = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto cycle = std::make_unique<HueCycle>();
+    bitmap = picture;
+    state.ResumeTiming();
+    cycle->Pass(bitmap);
+    state.PauseTiming();
+    memory = cycle->MemoryBytes();
+    cycle.reset();
+    state.ResumeTiming();
+  }
+  Describe(state, picture);
+  state.counters["held_after_MiB"] = double(memory) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_FirstPassFresh)->Arg(kPhotoLike)->Arg(kNoise)->Unit(benchmark::kMillisecond);
+
+// A whole cycle as the saver runs it, after the first: a re-read (its copy not timed) and
+// 70 passes.
 void BM_Cycle(benchmark::State& state) {
   const Bitmap32& picture = PictureOf(state);
   HueCycle cycle;
-  Bitmap32 bitmap;
+  Bitmap32 bitmap = picture;
+  for (int pass = 0; pass < HueCycle::kPrecomputedPasses; ++pass) cycle.Pass(bitmap);
   for (auto _ : state) {
     state.PauseTiming();
     bitmap = picture;
