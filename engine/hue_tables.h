@@ -5,6 +5,7 @@
 // Maximum - middle, since Rc, Gc and Bc are each 0, 1 or (Maximum - middle) / diff.
 // HSVtoRGB of an (S, V) from RGBtoHSV needs only V, t1 and one of t2 / t3, and t3 of d is
 // t2 of 360 - d, so one row of 61 intensities plus t1 per (Maximum, Minimum) pair suffices.
+// Every table is compared with the literal conversions on every input in the tests.
 #pragma once
 
 #include <array>
@@ -22,7 +23,7 @@ inline constexpr std::uint32_t kAlphaMask = 0xFF000000u;
 
 class HueTables {
  public:
-  // The process's one set of tables, built on first use (about 2.4 MiB).
+  // The process's one set of tables, built on first use (about 2.8 MiB, some 20 ms).
   static const HueTables& Get();
 
   // Bytes held by the tables.
