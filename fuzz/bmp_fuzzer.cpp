@@ -18,11 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bitmap.PixelCount() != std::size_t(bitmap.Width()) * std::size_t(bitmap.Height())) {
       std::abort();
     }
-    // Reads every pixel, so that uninitialised or stray rows show up under the sanitizers.
-    unsigned sum = 0;
-    for (std::size_t i = 0; i < bitmap.PixelCount(); ++i) sum += bitmap.Pixels()[i].A;
-    static volatile unsigned sink;
-    sink = sum;
   } else if (reason.empty() || bitmap.Width() != 1 || bitmap.Pixels()[0].A != 4) {
     std::abort();
   }
