@@ -1,6 +1,7 @@
 // LoadBmpFile: the file system's refusals, and the sample picture.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -83,11 +84,40 @@ TEST_F(BmpFile, RefusesAFileTooLargeBeforeReadingIt) {
   EXPECT_EQ(Refusal(path), "file too large (a bitmap is below 2 GiB)");
 }
 
+// The reason LoadBmpFile gives for path, found by an unprivileged process when this one
+// runs as root (which file permissions do not stop).
+std::string ReasonWithoutPrivileges(const fs::path& path) {
+  if (::geteuid() != 0) {
+    Bitmap32 bitmap;
+    std::string reason;
+    return LoadBmpFile(path, bitmap, reason) ? "loaded" : reason;
+  }
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) return "pipe failed";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe_ends[0]);
+    std::string reason = "could not drop privileges";
+    if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+      Bitmap32 bitmap;
+      if (LoadBmpFile(path, bitmap, reason)) reason = "loaded";
+    }
+    [[maybe_unused]] auto written = ::write(pipe_ends[1], reason.data(), reason.size());
+    ::_exit(0);
+  }
+  ::close(pipe_ends[1]);
+  std::string reason;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) reason.append(buffer, std::size_t(n));
+  ::close(pipe_ends[0]);
+  ::waitpid(child, nullptr, 0);
+  return reason;
+}
+
 TEST_F(BmpFile, PermissionDenied) {
   const fs::path path = Write("locked.bmp", OnePixel());
   fs::permissions(path, fs::perms::none);
-  if (std::ifstream(path).is_open()) GTEST_SKIP() << "running with rights that ignore file permissions";
-  EXPECT_EQ(Refusal(path), "permission denied");
+  EXPECT_EQ(ReasonWithoutPrivileges(path), "permission denied");
 }
 
 }  // namespace

@@ -57,6 +57,8 @@ std::vector<Refusal> Refusals() {
   r.push_back({"zero width", Built(Rgb24(1, 1), [](BmpSpec& s) { s.header_size = 12; s.width = 0; })});
   r.push_back({"row too wide (over 536870911 pixels)",
                Built(Rgb24(1, 1), [](BmpSpec& s) { s.width = 536870912; })});
+  // The widest row allowed passes the size checks and is refused only for its missing data.
+  r.push_back({"truncated pixel data", Built(Rgb24(1, 1), [](BmpSpec& s) { s.width = 536870911; })});
   r.push_back({"bitmap too large (2 GiB or more)",
                Built(Rgb24(1, 1), [](BmpSpec& s) { s.width = 536870911; s.height = 2; })});
   r.push_back({"bitmap too large (2 GiB or more)",

@@ -254,3 +254,37 @@ TEST(BmpVariants, DecodeToExpectedPixels) {
 
 }  // namespace
 }  // namespace vorlendaze::bmp
+
+namespace vorlendaze::bmp {
+namespace {
+
+// A picture of 1000 rows that are all end-of-line but one: small stream, large bitmap,
+// still within the stream-to-pixels bound.
+TEST(BmpRleBound, AcceptsLargeMostlyEmptyPictures) {
+  BmpSpec spec = Spec(40, 1000, 1000, 8, kRle8, {});
+  spec.palette = {0x000000, 0xFF0000};
+  for (int row = 0; row < 999; ++row) spec.pixels.insert(spec.pixels.end(), {0, 0});
+  spec.pixels.insert(spec.pixels.end(), {2, 1, 0, 1});
+  Bitmap32 bitmap;
+  std::string reason;
+  ASSERT_TRUE(DecodeBmp(BuildBmp(spec), bitmap, reason)) << reason;
+  EXPECT_EQ(bitmap.Pixels()[1].R, 255);  // top row, painted last
+  EXPECT_EQ(bitmap.Pixels()[2].R, 0);
+  EXPECT_EQ(bitmap.Pixels()[999 * 1000].R, 0);
+}
+
+TEST(BmpRleBound, RefusesABitmapOutgrowingItsStream) {
+  // 4096 pixels per stream byte: 8 bytes carry 32768 pixels at most, beyond the 65536 always allowed.
+  BmpSpec spec = Spec(40, 256, 256, 8, kRle8, {0, 0, 0, 0, 0, 0, 0, 1});
+  Bitmap32 bitmap;
+  std::string reason;
+  EXPECT_TRUE(DecodeBmp(BuildBmp(spec), bitmap, reason)) << reason;  // 65536: always allowed
+  spec.width = 257;
+  EXPECT_FALSE(DecodeBmp(BuildBmp(spec), bitmap, reason));
+  EXPECT_EQ(reason, "RLE bitmap too large for its data");
+  spec.pixels.resize(17, 0);  // 17 × 4096 covers 257 × 256
+  EXPECT_TRUE(DecodeBmp(BuildBmp(spec), bitmap, reason)) << reason;
+}
+
+}  // namespace
+}  // namespace vorlendaze::bmp
