@@ -59,10 +59,10 @@ Display* OpenDisplayOrExit() {
 
 Atoms InternAtoms(Display* display) {
   const char* names[] = {"_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_NAME",
-                         "UTF8_STRING", "WM_PROTOCOLS", "WM_DELETE_WINDOW"};
-  Atom atoms[6] = {};
-  XInternAtoms(display, const_cast<char**>(names), 6, False, atoms);
-  return Atoms{atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5]};
+                         "UTF8_STRING", "WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_PID"};
+  Atom atoms[7] = {};
+  XInternAtoms(display, const_cast<char**>(names), 7, False, atoms);
+  return Atoms{atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6]};
 }
 
 ErrorTrap::ErrorTrap(Display* display)

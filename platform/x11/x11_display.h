@@ -15,6 +15,7 @@ struct Atoms {
   Atom utf8_string = None;
   Atom wm_protocols = None;
   Atom wm_delete_window = None;
+  Atom net_wm_pid = None;
 };
 
 // Opens the display named by $DISPLAY; on failure prints "<program>: cannot open display ..."

@@ -3,6 +3,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "platform/x11/x11_backend.h"
@@ -63,6 +65,9 @@ WindowId X11Backend::CreateWindow(const WindowParams& params) {
   XSetClassHint(display_, xid, &class_hint);
   Atom protocols[] = {atoms_.wm_delete_window};
   XSetWMProtocols(display_, xid, protocols, 1);
+  const unsigned long pid = static_cast<unsigned long>(getpid());
+  XChangeProperty(display_, xid, atoms_.net_wm_pid, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
 
   const WindowId id = next_window_++;
   OurWindow& window = windows_[id];
