@@ -1,7 +1,9 @@
 // The hue-cycling pass over a 32-bit bitmap and the cadence of re-reading the picture.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "engine/pixels.h"
 
@@ -41,19 +43,35 @@ class PassCadence {
 
 // The hue pass, fast: bit-identical to HuePassLiteral on every input. Keeps what it learned
 // about the bitmap between passes; a bitmap whose content version it did not produce itself
-// (a fresh read, any outside write) is analysed again first.
+// (a fresh read, any outside write, another bitmap) is analysed again first.
+//
+// A pass maps each colour by one fixed function, so the work is done per distinct colour:
+// with few enough colours, the colours of the next kPrecomputedPasses passes are worked out
+// at analysis time and a pass only looks each pixel's colour up; with more, the palette is
+// advanced once per pass; with nearly one colour per pixel, each pixel is mapped directly.
 class HueCycle {
  public:
-  HueCycle();
+  // Passes after an analysis whose colours are worked out in advance: one cycle between
+  // re-reads of the picture.
+  static constexpr int kPrecomputedPasses = 70;
+  // Default room for those colours; with the analysis buffers and tables the cycle stays
+  // within 64 MiB besides one index per pixel.
+  static constexpr std::size_t kDefaultPrecomputeBytes = std::size_t{56} << 20;
+
+  HueCycle() : HueCycle(kDefaultPrecomputeBytes) {}
+  explicit HueCycle(std::size_t precompute_bytes);
   ~HueCycle();
   HueCycle(const HueCycle&) = delete;
   HueCycle& operator=(const HueCycle&) = delete;
 
   void Pass(Bitmap32& bitmap);
 
+  // Bytes held between passes (tables shared by all HueCycles not included).
+  std::size_t MemoryBytes() const;
+
  private:
   struct State;
-  State* state_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace vorlendaze
