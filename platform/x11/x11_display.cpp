@@ -10,6 +10,13 @@ namespace vorlendaze::platform::x11 {
 namespace {
 
 ErrorTrap* innermost_trap = nullptr;
+// Serials of requests allowed to fail quietly; the oldest are forgotten first.
+constexpr std::size_t kQuietSerials = 64;
+struct SerialRange {
+  unsigned long first = 0, last = 0;
+};
+SerialRange quiet_serials[kQuietSerials] = {};
+std::size_t next_quiet = 0;
 std::function<void()> connection_lost;
 
 int HandleIOError(Display*) {
@@ -33,6 +40,8 @@ int HandleXError(Display* display, XErrorEvent* error) {
       return 0;
     }
   }
+  for (const SerialRange& range : quiet_serials)
+    if (range.first != 0 && error->serial >= range.first && error->serial <= range.last) return 0;
   char text[256];
   XGetErrorText(display, error->error_code, text, sizeof text);
   std::fprintf(stderr, "%s: X error: %s (request %d.%d, resource 0x%lx)\n",
@@ -80,6 +89,11 @@ bool ErrorTrap::Succeeded() {
   XSync(display_, False);
   synced_before_ = NextRequest(display_);
   return error_code_ == Success;
+}
+
+void MayFailQuietly(Display*, unsigned long first, unsigned long last) {
+  quiet_serials[next_quiet] = SerialRange{first, last};
+  next_quiet = (next_quiet + 1) % kQuietSerials;
 }
 
 void OnConnectionLost(std::function<void()> on_lost) { connection_lost = std::move(on_lost); }

@@ -50,6 +50,11 @@ class ErrorTrap {
   ErrorTrap* outer_;
 };
 
+// Lets the requests with serials first..last fail quietly: requests whose errors are expected
+// at times and harmless, but which we do not wait for (a put into a window that may be gone;
+// Xlib may split one put into several requests).
+void MayFailQuietly(Display* display, unsigned long first, unsigned long last);
+
 // Runs `on_lost` when the connection to the server breaks (server gone, client killed).
 // It must not return into Xlib: the handler ends the process after it with status 1.
 void OnConnectionLost(std::function<void()> on_lost);

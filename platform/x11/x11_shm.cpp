@@ -24,15 +24,28 @@ unsigned long Channel(std::uint8_t value, unsigned long mask) {
   return (scaled << shift) & mask;
 }
 
+struct CompletionMatch {
+  int type;
+  Drawable drawable;
+};
+
+Bool IsCompletion(Display*, XEvent* event, XPointer arg) {
+  const auto* match = reinterpret_cast<const CompletionMatch*>(arg);
+  return event->type == match->type &&
+         reinterpret_cast<const XShmCompletionEvent*>(event)->drawable == match->drawable;
+}
+
 }  // namespace
 
 BackBufferImage::BackBufferImage(Display* display, Visual* visual, int depth)
-    : display_(display), visual_(visual), depth_(depth),
-      shm_available_(XShmQueryExtension(display)) {}
+    : display_(display), visual_(visual), depth_(depth) {
+  if (XShmQueryExtension(display)) completion_type_ = XShmGetEventBase(display) + ShmCompletion;
+}
 
 BackBufferImage::~BackBufferImage() { Release(); }
 
 void BackBufferImage::Release() {
+  WaitForServerRead();
   if (shm_attached_) {
     XShmDetach(display_, &shm_);
     XSync(display_, False);
@@ -40,14 +53,17 @@ void BackBufferImage::Release() {
   }
   if (image_) {
     if (shm_.shmaddr) {
-      image_->data = nullptr;  // not ours to free(): the shared segment
       shmdt(shm_.shmaddr);
       shm_.shmaddr = nullptr;
     }
+    // The pixels are the shared segment or surface_, never XDestroyImage's to free.
+    if (shm_.shmaddr || image_is_surface_) image_->data = nullptr;
     XDestroyImage(image_);
     image_ = nullptr;
   }
-  converted_.clear();
+  image_is_surface_ = false;
+  surface_.clear();
+  width_ = height_ = 0;
 }
 
 bool BackBufferImage::CreateShared(std::int32_t width, std::int32_t height) {
@@ -69,7 +85,11 @@ bool BackBufferImage::CreateShared(std::int32_t width, std::int32_t height) {
     shmctl(shm_.shmid, IPC_RMID, nullptr);
   }
   if (shm_attached_) return true;
-  Release();
+  if (shm_.shmaddr) shmdt(shm_.shmaddr);
+  shm_.shmaddr = nullptr;
+  image_->data = nullptr;
+  XDestroyImage(image_);
+  image_ = nullptr;
   return false;
 }
 
@@ -78,6 +98,12 @@ bool BackBufferImage::CreatePlain(std::int32_t width, std::int32_t height) {
   if (!image_) return false;
   // Our memory order is B, G, R, X: little-endian 0xXXRRGGBB; Xlib swaps for the server.
   image_->byte_order = LSBFirst;
+  if (NativeOrder() && image_->bytes_per_line == width * 4) {
+    // XPutImage copies while it is called: the surface itself can be the image.
+    image_->data = reinterpret_cast<char*>(surface_.data());
+    image_is_surface_ = true;
+    return true;
+  }
   image_->data = static_cast<char*>(std::calloc(std::size_t(image_->bytes_per_line), std::size_t(height)));
   if (!image_->data) {
     XDestroyImage(image_);
@@ -87,30 +113,28 @@ bool BackBufferImage::CreatePlain(std::int32_t width, std::int32_t height) {
   return true;
 }
 
-bool BackBufferImage::SurfaceIsImageMemory() const {
-  return (visual_->c_class == TrueColor || visual_->c_class == DirectColor) &&
-         image_->bits_per_pixel == 32 && image_->red_mask == 0xFF0000 &&
-         image_->green_mask == 0xFF00 && image_->blue_mask == 0xFF &&
+bool BackBufferImage::NativeOrder() const {
+  return (visual_->c_class == TrueColor || visual_->c_class == DirectColor) && image_->bits_per_pixel == 32 &&
+         image_->red_mask == 0xFF0000 && image_->green_mask == 0xFF00 && image_->blue_mask == 0xFF &&
          image_->byte_order == LSBFirst && std::endian::native == std::endian::little;
 }
 
 bool BackBufferImage::Allocate(std::int32_t width, std::int32_t height, TRGB32 fill) {
   Release();
   if (width <= 0 || height <= 0) return false;
-  if (!(shm_available_ && CreateShared(width, height)) && !CreatePlain(width, height)) return false;
-  if (!SurfaceIsImageMemory()) converted_.assign(std::size_t(width) * std::size_t(height), fill);
-  const Surface surface = View();
-  for (std::int32_t y = 0; y < height; ++y)
-    std::fill_n(surface.pixels + std::size_t(y) * std::size_t(surface.stride), width, fill);
-  if (ConvertsPixels()) Convert(Rect{0, 0, width, height});
+  surface_.assign(std::size_t(width) * std::size_t(height), fill);
+  if (!(completion_type_ >= 0 && CreateShared(width, height)) && !CreatePlain(width, height)) {
+    surface_.clear();
+    return false;
+  }
+  width_ = width;
+  height_ = height;
   return true;
 }
 
 Surface BackBufferImage::View() {
-  if (!image_) return Surface{};
-  if (ConvertsPixels()) return Surface{converted_.data(), image_->width, image_->height, image_->width};
-  return Surface{reinterpret_cast<TRGB32*>(image_->data), image_->width, image_->height,
-                 image_->bytes_per_line / 4};
+  if (surface_.empty()) return Surface{};
+  return Surface{surface_.data(), width_, height_, width_};
 }
 
 unsigned long BackBufferImage::NativePixel(TRGB32 pixel) const {
@@ -123,31 +147,53 @@ unsigned long BackBufferImage::NativePixel(TRGB32 pixel) const {
   return brightness >= 128 ? WhitePixel(display_, screen) : BlackPixel(display_, screen);
 }
 
-void BackBufferImage::Convert(const Rect& part) {
+void BackBufferImage::CopyToImage(const Rect& part) {
+  if (image_is_surface_) return;
+  const bool native = NativeOrder();
   for (std::int32_t y = part.top; y < part.bottom; ++y) {
-    const TRGB32* row = converted_.data() + std::size_t(y) * std::size_t(image_->width);
-    for (std::int32_t x = part.left; x < part.right; ++x) XPutPixel(image_, x, y, NativePixel(row[x]));
+    const TRGB32* row = surface_.data() + std::size_t(y) * std::size_t(width_);
+    if (native) {
+      std::memcpy(image_->data + std::size_t(y) * std::size_t(image_->bytes_per_line) + std::size_t(part.left) * 4,
+                  row + part.left, std::size_t(part.Width()) * 4);
+    } else {
+      for (std::int32_t x = part.left; x < part.right; ++x) XPutPixel(image_, x, y, NativePixel(row[x]));
+    }
   }
+}
+
+void BackBufferImage::WaitForServerRead() {
+  if (!put_pending_) return;
+  put_pending_ = false;
+  CompletionMatch match{completion_type_, pending_drawable_};
+  XEvent event;
+  // Usually the server finished long ago, while we ran a pass. Otherwise a round trip
+  // settles it: the server handles requests in order, so after it the put is done (or
+  // failed, when the window went away, and then no completion ever comes).
+  if (XCheckIfEvent(display_, &event, IsCompletion, reinterpret_cast<XPointer>(&match))) return;
+  XSync(display_, False);
+  XCheckIfEvent(display_, &event, IsCompletion, reinterpret_cast<XPointer>(&match));
 }
 
 void BackBufferImage::Put(Drawable drawable, GC gc, const Rect& part) {
   if (!image_) return;
-  const Rect clipped{std::max(part.left, 0), std::max(part.top, 0),
-                     std::min(part.right, image_->width), std::min(part.bottom, image_->height)};
+  const Rect clipped{std::max(part.left, 0), std::max(part.top, 0), std::min(part.right, width_),
+                     std::min(part.bottom, height_)};
   if (clipped.Empty()) return;
-  if (ConvertsPixels()) Convert(clipped);
-  // The window may vanish under us (a preview host destroyed): that is not worth a report.
-  ErrorTrap trap(display_);
+  if (shm_attached_) WaitForServerRead();
+  CopyToImage(clipped);
+  // The window may vanish under us (a preview host destroyed): not worth a report.
+  const unsigned long first_request = NextRequest(display_);
   if (shm_attached_) {
-    XShmPutImage(display_, drawable, gc, image_, clipped.left, clipped.top, clipped.left,
-                 clipped.top, unsigned(clipped.Width()), unsigned(clipped.Height()), False);
-    // The server copies during the request: once it has answered, the memory is free again.
-    trap.Succeeded();
+    XShmPutImage(display_, drawable, gc, image_, clipped.left, clipped.top, clipped.left, clipped.top,
+                 unsigned(clipped.Width()), unsigned(clipped.Height()), True);
+    put_pending_ = true;
+    pending_drawable_ = drawable;
   } else {
     XPutImage(display_, drawable, gc, image_, clipped.left, clipped.top, clipped.left, clipped.top,
               unsigned(clipped.Width()), unsigned(clipped.Height()));
-    trap.Succeeded();
   }
+  MayFailQuietly(display_, first_request, NextRequest(display_) - 1);
+  XFlush(display_);
 }
 
 }  // namespace vorlendaze::platform::x11

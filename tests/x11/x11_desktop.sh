@@ -12,9 +12,8 @@ desktop_stop() {
     kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   done
   desktop_pids=()
-  rm -rf "$desktop_dir"
 }
-trap desktop_stop EXIT
+trap 'desktop_stop; rm -rf "$desktop_dir"' EXIT
 
 fail() {
   echo "FAIL: $*" >&2
@@ -36,6 +35,7 @@ desktop_start() {
   local options=("$@")
   [ ${#options[@]} -gt 0 ] || options=(-screen 0 1280x800x24)
   local fifo=$desktop_dir/displayfd
+  rm -f "$fifo"
   mkfifo "$fifo"
   Xvfb -displayfd 3 -nolisten tcp -noreset "${options[@]}" 3>"$fifo" >"$desktop_dir/xvfb.log" 2>&1 &
   desktop_pids+=($!)
