@@ -12,7 +12,9 @@ namespace {
 class Paint : public X11Test {
  protected:
   // Each channel within what the screen's depth keeps (5 bits per channel at depth 16).
-  void ExpectColour(int x, int y, unsigned long rgb, const char* what = "") {
+  // Presenting does not wait for the server: sync with it first.
+  void ExpectColour(X11Backend& backend, int x, int y, unsigned long rgb, const char* what = "") {
+    XSync(backend.XDisplay(), False);
     const unsigned long seen = RootPixel(x, y);
     const int tolerance = DefaultDepth(desktop_, DefaultScreen(desktop_)) >= 24 ? 0 : 8;
     for (int shift : {16, 8, 0}) {
@@ -44,11 +46,11 @@ TEST_F(Paint, PresentPutsTheChangedPartOfTheBackBufferOnScreen) {
     for (std::int32_t x = 0; x < 200; ++x)
       surface.pixels[y * surface.stride + x] = x < 100 ? TRGB32{0, 0, 255, 0} : TRGB32{255, 128, 0, 0};
   backend.Present(window, Rect{0, 0, 100, 100});
-  ExpectColour(10 + 50, 20 + 50, 0xFF0000);
-  ExpectColour(10 + 150, 20 + 50, 0xFFFFFF, "outside the changed part");
+  ExpectColour(backend, 10 + 50, 20 + 50, 0xFF0000);
+  ExpectColour(backend, 10 + 150, 20 + 50, 0xFFFFFF, "outside the changed part");
   backend.Present(window, Rect{100, 0, 200, 100});
-  ExpectColour(10 + 150, 20 + 50, 0x0080FF);
-  ExpectColour(10 + 199, 20 + 99, 0x0080FF);
+  ExpectColour(backend, 10 + 150, 20 + 50, 0x0080FF);
+  ExpectColour(backend, 10 + 199, 20 + 99, 0x0080FF);
 }
 
 TEST_F(Paint, UncoveredPartsArePaintedAgainFromTheBackBuffer) {
@@ -62,11 +64,11 @@ TEST_F(Paint, UncoveredPartsArePaintedAgainFromTheBackBuffer) {
     for (std::int32_t x = 0; x < 200; ++x) surface.pixels[y * surface.stride + x] = TRGB32{0, 200, 0, 0};
   backend.Present(window, Rect{0, 0, 200, 200});
   const Window cover = MakeWindow(50, 50, 60, 60, true);
-  ExpectColour(70, 70, 0x000000);
+  ExpectColour(backend, 70, 70, 0x000000);
   XDestroyWindow(desktop_, cover);
   XSync(desktop_, False);
   PumpFor(backend, 200);
-  ExpectColour(70, 70, 0x00C800);
+  ExpectColour(backend, 70, 70, 0x00C800);
 }
 
 TEST_F(Paint, ResizingGivesABackBufferOfTheNewSize) {
