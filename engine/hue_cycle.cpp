@@ -1,5 +1,6 @@
 #include "engine/hue_cycle.h"
 
+#include <algorithm>
 #include <bit>
 #include <utility>
 #include <vector>
@@ -28,23 +29,21 @@ void HuePassLiteral(Bitmap32& bitmap) {
   }
 }
 
-namespace {
-
-enum class Strategy {
-  kPrecomputed,   // every colour of the coming passes known: a pass is one lookup per pixel
-  kPaletteStep,   // the palette advances one pass, then one lookup per pixel
-  kPerPixel,      // about one colour per pixel: each pixel mapped directly
-};
-
-}  // namespace
-
+// The colours of the coming passes live in a ring of `slots` palettes: pass p's colours in
+// slot (p - 1) % slots, each pass's worked out from the one before. The analysis fills the
+// whole ring; what the ring cannot hold is worked out a share per pass, right after the
+// pixels are written, so passes cost about the same until the next re-read.
 struct HueCycle::State {
   explicit State(std::size_t precompute_bytes) : precompute_bytes(precompute_bytes) {}
 
-  void Analyse(Bitmap32& bitmap);
+  void Analyse(const Bitmap32& bitmap);
   void Pass(Bitmap32& bitmap);
-  // Palette colours of pass `pass` since the analysis, working them out if not yet known.
+  // The palette colours of pass `pass` since the analysis, finishing them if need be.
   const std::uint32_t* ColoursOf(std::int64_t pass);
+  // Works out up to `entries` palette colours of passes not yet known, ahead of time.
+  void WorkAhead(std::size_t entries);
+  // Works out colours [from, to) of pass known_passes + 1.
+  void WorkOut(std::size_t from, std::size_t to);
 
   const HueTables& tables = HueTables::Get();
   const std::size_t precompute_bytes;
@@ -52,17 +51,19 @@ struct HueCycle::State {
   bool known = false;           // the bitmap is as the last pass left it
   std::uint64_t version = 0;    // its content version then
   std::size_t pixel_count = 0;
-  Strategy strategy = Strategy::kPerPixel;
+  bool per_pixel = false;       // about one colour per pixel: each pixel mapped directly
   std::int64_t passes = 0;      // passes since the analysis
   std::uint32_t alpha = 0;      // the one A of every pixel, in bits 24-31 ...
   bool one_alpha = false;       // ... when there is just one
 
   ColourPalette palette;
   std::size_t palette_size = 0;
-  std::vector<std::uint32_t> index;     // palette index per pixel
-  std::vector<std::uint32_t> colours;   // palette colours, one slot per pass held
-  std::int64_t slots = 0;               // passes held in `colours` (a ring)
-  std::int64_t known_passes = 0;        // passes whose colours have been worked out
+  std::vector<std::uint32_t> index;     // palette number per pixel
+  std::vector<std::uint32_t> colours;   // the ring: slots × palette_size
+  std::int64_t slots = 0;
+  std::int64_t known_passes = 0;        // passes whose colours are all worked out
+  std::size_t known_entries = 0;        // colours of pass known_passes + 1 worked out
+  std::size_t share = 0;                // colours worked out ahead per pass
 };
 
 HueCycle::HueCycle(std::size_t precompute_bytes)
@@ -86,8 +87,8 @@ static void ResizeExactly(std::vector<T>& v, std::size_t n) {
   v.resize(n);
 }
 
-void HueCycle::State::Analyse(Bitmap32& bitmap) {
-  const TRGB32* pixels = std::as_const(bitmap).Pixels();
+void HueCycle::State::Analyse(const Bitmap32& bitmap) {
+  const TRGB32* pixels = bitmap.Pixels();
   pixel_count = bitmap.PixelCount();
   passes = 0;
 
@@ -101,45 +102,52 @@ void HueCycle::State::Analyse(Bitmap32& bitmap) {
   alpha = one_alpha ? any & kAlphaMask : 0;
 
   palette_size = palette.Collect(pixels, pixel_count);
-  const std::size_t precomputable =
-      precompute_bytes / (sizeof(std::uint32_t) * std::size_t(kPrecomputedPasses));
-  if (palette_size <= precomputable) {
-    strategy = Strategy::kPrecomputed;
-    slots = kPrecomputedPasses;
-  } else if (palette_size <= pixel_count / 2) {
-    strategy = Strategy::kPaletteStep;
-    slots = 1;
-  } else {
-    strategy = Strategy::kPerPixel;
-    slots = 0;
-  }
-  if (strategy == Strategy::kPerPixel) {
+  // The palette's numbering takes one palette's room, the ring at least one more.
+  const std::size_t palettes = precompute_bytes / (palette_size * sizeof(std::uint32_t));
+  per_pixel = palette_size > pixel_count / 2 || palettes < 2;
+  if (per_pixel) {
     ResizeExactly(index, 0);
     ResizeExactly(colours, 0);
     return;
   }
+  slots = std::int64_t(std::min<std::size_t>(palettes, kPrecomputedPasses + 1) - 1);
+  share = (std::size_t(kPrecomputedPasses - slots) * palette_size + kPrecomputedPasses - 2) /
+          (kPrecomputedPasses - 1);
 
   ResizeExactly(index, pixel_count);
-  for (std::size_t i = 0; i < pixel_count; ++i) index[i] = palette.IndexOf(pixels[i]);
-
-  // Slot 0 starts with the colours as read; pass p then lands in slot (p - 1) % slots, one
-  // after the other, each worked out from the one before.
   ResizeExactly(colours, palette_size * std::size_t(slots));
-  palette.ListColours(colours.data());
+  // Slot 0 first holds the colours as read: pass 1's colours are worked out in place.
+  palette.NumberByAppearance(pixels, pixel_count, index.data(), colours.data());
   known_passes = 0;
-  for (std::int64_t pass = 1; pass <= slots; ++pass) ColoursOf(pass);
+  known_entries = 0;
+  ColoursOf(slots);
+}
+
+void HueCycle::State::WorkOut(std::size_t from, std::size_t to) {
+  const std::int64_t pass = known_passes + 1;
+  std::uint32_t* slot = colours.data() + std::size_t((pass - 1) % slots) * palette_size;
+  const std::uint32_t* before =
+      pass == 1 ? slot : colours.data() + std::size_t((pass - 2) % slots) * palette_size;
+  tables.PassAll(before + from, slot + from, to - from, 0, alpha);
+  known_entries = to;
+  if (to == palette_size) {
+    known_passes = pass;
+    known_entries = 0;
+  }
 }
 
 const std::uint32_t* HueCycle::State::ColoursOf(std::int64_t pass) {
-  std::uint32_t* slot = colours.data() + std::size_t((pass - 1) % slots) * palette_size;
-  if (pass <= known_passes) return slot;
-  // Pass 1 reads the colours as listed, in slot 0 itself; later ones read the slot before.
-  const std::uint32_t* from =
-      pass == 1 ? slot : colours.data() + std::size_t((pass - 2) % slots) * palette_size;
-  const std::uint32_t a = alpha;
-  for (std::size_t c = 0; c < palette_size; ++c) slot[c] = tables.Pass(from[c]) | a;
-  known_passes = pass;
-  return slot;
+  while (known_passes < pass) WorkOut(known_entries, palette_size);
+  return colours.data() + std::size_t((pass - 1) % slots) * palette_size;
+}
+
+void HueCycle::State::WorkAhead(std::size_t entries) {
+  // A pass's slot is free once the pass it held has been shown.
+  while (entries > 0 && known_passes + 1 - slots <= passes) {
+    const std::size_t to = std::min(palette_size, known_entries + entries);
+    entries -= to - known_entries;
+    WorkOut(known_entries, to);
+  }
 }
 
 void HueCycle::State::Pass(Bitmap32& bitmap) {
@@ -153,23 +161,21 @@ void HueCycle::State::Pass(Bitmap32& bitmap) {
   TRGB32* pixels = bitmap.Pixels();
   ++passes;
 
-  if (strategy == Strategy::kPerPixel) {
-    for (std::size_t i = 0; i < pixel_count; ++i) {
-      const std::uint32_t word = std::bit_cast<std::uint32_t>(pixels[i]);
-      pixels[i] = std::bit_cast<TRGB32>(tables.Pass(word) | (word & kAlphaMask));
-    }
+  if (per_pixel) {
+    tables.PassAll(pixels, pixels, pixel_count, kAlphaMask, 0);
   } else {
     const std::uint32_t* now = ColoursOf(passes);
-    const std::uint32_t* idx = index.data();
+    const std::uint32_t* number = index.data();
     if (one_alpha) {
       // Every pixel has this A, already in the palette colours.
-      for (std::size_t i = 0; i < pixel_count; ++i) pixels[i] = std::bit_cast<TRGB32>(now[idx[i]]);
+      for (std::size_t i = 0; i < pixel_count; ++i) pixels[i] = std::bit_cast<TRGB32>(now[number[i]]);
     } else {
       for (std::size_t i = 0; i < pixel_count; ++i) {
         const std::uint32_t word = std::bit_cast<std::uint32_t>(pixels[i]);
-        pixels[i] = std::bit_cast<TRGB32>(now[idx[i]] | (word & kAlphaMask));
+        pixels[i] = std::bit_cast<TRGB32>(now[number[i]] | (word & kAlphaMask));
       }
     }
+    if (passes < kPrecomputedPasses) WorkAhead(share);
   }
   known = true;
   version = bitmap.Version();

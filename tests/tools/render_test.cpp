@@ -94,7 +94,7 @@ std::vector<std::tuple<int, int, int, int>> DecodeBmp32(const Bytes& bmp) {
   return pixels;
 }
 
-struct Run {
+struct RunResult {
   int status;
   std::string err;
 };
@@ -110,11 +110,11 @@ class RenderTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  Run Render(const std::string& args) {
+  RunResult Render(const std::string& args) {
     const fs::path err = dir_ / "stderr.txt";
     const std::string command = std::string(RENDER_PROGRAM) + " " + args + " 2>" + err.string();
     const int raw = std::system(command.c_str());
-    Run run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, {}};
+    RunResult run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, {}};
     const Bytes text = ReadAll(err);
     run.err.assign(text.begin(), text.end());
     return run;
@@ -174,7 +174,7 @@ Bytes FrameOf(const Bytes& apng, int wanted) {
   for (char c : std::string("IDAT")) png.push_back(std::uint8_t(c));
   png.insert(png.end(), data.begin(), data.end());
   png.insert(png.end(), 4, 0);
-  for (std::uint8_t b : {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82}) png.push_back(b);
+  for (int b : {0, 0, 0, 0, int('I'), int('E'), int('N'), int('D'), 0xAE, 0x42, 0x60, 0x82}) png.push_back(std::uint8_t(b));
   return png;
 }
 
@@ -212,11 +212,13 @@ TEST_F(RenderTest, FileErrorsNameTheFileExitOneAndLeaveNoOutput) {
       {P("missing.bmp") + " " + P("existing.png"), P("missing.bmp"), ""},
   };
   for (const Case& c : cases) {
-    const Run run = Render(c.args);
+    const RunResult run = Render(c.args);
     EXPECT_EQ(run.status, 1) << c.args;
     EXPECT_EQ(run.err.rfind("vorlendaze-render: " + c.file_named + ": ", 0), 0u) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    if (!c.output.empty()) EXPECT_FALSE(fs::exists(dir_ / c.output)) << c.args;
+    if (!c.output.empty()) {
+      EXPECT_FALSE(fs::exists(dir_ / c.output)) << c.args;
+    }
   }
   EXPECT_EQ(ReadAll(dir_ / "existing.png"), (Bytes{1, 2, 3}));
   for (const auto& entry : fs::directory_iterator(dir_)) {
@@ -236,7 +238,7 @@ TEST_F(RenderTest, UsageErrorsExitTwo) {
       "--frobnicate " + P("in.bmp") + " " + P("out.png"),
   };
   for (const std::string& args : cases) {
-    const Run run = Render(args);
+    const RunResult run = Render(args);
     EXPECT_EQ(run.status, 2) << args;
     EXPECT_NE(run.err.find("usage: vorlendaze-render"), std::string::npos) << run.err;
   }
