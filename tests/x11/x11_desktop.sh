@@ -9,11 +9,12 @@ desktop_stop() {
   local pid
   for ((i = ${#desktop_pids[@]} - 1; i >= 0; i--)); do
     pid=${desktop_pids[i]}
-    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
   done
   desktop_pids=()
 }
-trap 'desktop_stop; rm -rf "$desktop_dir"' EXIT
+trap 'status=$?; desktop_stop; rm -rf "$desktop_dir"; exit $status' EXIT
 
 fail() {
   echo "FAIL: $*" >&2
@@ -45,10 +46,11 @@ desktop_start() {
   unset XAUTHORITY
 }
 
-# The window ids of every dock in the tree that are viewable.
+# The window ids of tint2's viewable dock windows (the tree holds many windows; asking each
+# one for its type would take seconds).
 viewable_docks() {
   local id
-  for id in $(xwininfo -root -tree | awk '$1 ~ /^0x/ {print $1}'); do
+  for id in $(xwininfo -root -tree | awk '/"tint2"/ {print $1}'); do
     if xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DOCK &&
        xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
       echo "$id"

@@ -11,8 +11,10 @@ preview_host=$3
 picture=$(dirname "$saver")/Screensaver.bmp
 read -r picture_width picture_height < <(identify -format '%w %h\n' "$picture")
 
-desktop_start -screen 0 1280x800x24
-desktop_start_panel
+if [ "$scenario" != no-display ]; then
+  desktop_start -screen 0 1280x800x24
+  desktop_start_panel
+fi
 # Picture position on the 1280 × 800 display: Round(half the display − half the picture).
 left=$(python3 -c "print(round(1280 / 2 - $picture_width / 2))")
 top=$(python3 -c "print(round(800 / 2 - $picture_height / 2))")
@@ -45,15 +47,20 @@ expect_panel_back() {
   wait_until 5 panel_shown || fail "$1: the panel is not mapped again ($(map_state "$panel"))"
 }
 
-# pixels FILE X,Y...: one "r g b" line per point of a screenshot.
+# Screenshots and the picture as raw 8-bit RGB, WIDTH in the file's name's companion.
+screenshot() { import -window root -depth 8 "rgb:$1"; echo 1280 >"$1.width"; }
+raw_picture() { convert "$picture" -depth 8 "rgb:$1"; echo "$picture_width" >"$1.width"; }
+# pixels FILE X,Y...: one "r g b" line per point (one process for all: this desktop is busy).
 pixels() {
-  local file=$1 point
-  shift
-  for point in "$@"; do
-    convert "$file" -format "%[fx:int(255*p{$point}.r)] %[fx:int(255*p{$point}.g)] %[fx:int(255*p{$point}.b)]\n" info:
-  done
+  python3 - "$(cat "$1.width")" "$@" <<'PY'
+import sys
+width, path, points = int(sys.argv[1]), sys.argv[2], sys.argv[3:]
+data = open(path, 'rb').read()
+for point in points:
+    x, y = map(int, point.split(','))
+    print(*data[(y * width + x) * 3:(y * width + x) * 3 + 3])
+PY
 }
-screenshot() { import -window root "$1"; }
 is_white() { [ "$1" = "255 255 255" ]; }
 # The hue cycle moves only the hue: a pixel's largest and smallest channel stay the picture's.
 extremes() { echo "$1" | tr ' ' '\n' | sort -n | sed -n '1p;$p' | tr '\n' ' '; }
@@ -63,7 +70,7 @@ start_show_mode() {
   xdotool mousemove "${1:-40}" "${2:-40}"
   start_saver "${@:3}"
   wait_until 10 panel_hidden || fail "show mode: the panel stays mapped"
-  painted() { screenshot "$desktop_dir/ready.png" && ! is_white "$(pixels "$desktop_dir/ready.png" "$((left + 5)),$((top + 5))")"; }
+  painted() { screenshot "$desktop_dir/ready.rgb" && ! is_white "$(pixels "$desktop_dir/ready.rgb" "$((left + 5)),$((top + 5))")"; }
   wait_until 15 painted || fail "show mode: no picture at ($left, $top)"
 }
 
@@ -77,12 +84,13 @@ case $scenario in
                     "$((picture_width / 2)),$((picture_height / 2))" "100,450")
     outside=("$((left - 1)),$((top + 10))" "$((left + picture_width)),$((top + 10))"
              "$((left + 10)),$((top - 1))" "$((left + 10)),$((top + picture_height))" "5,5" "1275,795" "640,785")
-    screenshot "$desktop_dir/one.png"
+    screenshot "$desktop_dir/one.rgb"
     sleep 0.3
-    screenshot "$desktop_dir/two.png"
-    mapfile -t first < <(pixels "$desktop_dir/one.png" "${inside[@]}")
-    mapfile -t second < <(pixels "$desktop_dir/two.png" "${inside[@]}")
-    mapfile -t original < <(pixels "$picture" "${picture_points[@]}")
+    screenshot "$desktop_dir/two.rgb"
+    mapfile -t first < <(pixels "$desktop_dir/one.rgb" "${inside[@]}")
+    mapfile -t second < <(pixels "$desktop_dir/two.rgb" "${inside[@]}")
+    raw_picture "$desktop_dir/picture.rgb"
+    mapfile -t original < <(pixels "$desktop_dir/picture.rgb" "${picture_points[@]}")
     moved=0
     for i in "${!inside[@]}"; do
       [ "$(extremes "${first[i]}")" = "$(extremes "${original[i]}")" ] ||
@@ -90,9 +98,9 @@ case $scenario in
       [ "${first[i]}" != "${second[i]}" ] && moved=1
     done
     [ $moved -eq 1 ] || fail "the colours did not move between two screenshots: ${first[*]}"
-    for point in "${outside[@]}"; do
-      colour=$(pixels "$desktop_dir/two.png" "$point")
-      is_white "$colour" || fail "($point) outside the picture is $colour, not white"
+    mapfile -t around < <(pixels "$desktop_dir/two.rgb" "${outside[@]}")
+    for i in "${!outside[@]}"; do
+      is_white "${around[i]}" || fail "(${outside[i]}) outside the picture is ${around[i]}, not white"
     done
     xdotool key Escape
     expect_exit 0 5 "Escape"
@@ -149,7 +157,7 @@ case $scenario in
     wait_until 5 panel_hidden || fail "preview: the panel stays mapped"
     read -r hx hy < <(xwininfo -id "$host" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {print x, $4}')
     # The built-in picture at the host's top-left: not the white of the window.
-    shown() { screenshot "$desktop_dir/preview.png" && ! is_white "$(pixels "$desktop_dir/preview.png" "$((hx + 110)),$((hy + 80))")"; }
+    shown() { screenshot "$desktop_dir/preview.rgb" && ! is_white "$(pixels "$desktop_dir/preview.rgb" "$((hx + 110)),$((hy + 80))")"; }
     wait_until 10 shown || fail "preview: no built-in picture in the host"
     xdotool key Escape key Shift_L
     xdotool mousemove $((hx + 200)) $((hy + 150)) sleep 0.1 mousemove 5 5
