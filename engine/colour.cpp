@@ -49,6 +49,19 @@ void RGBtoHSV(std::uint8_t Red, std::uint8_t Green, std::uint8_t Blue, std::int3
   Hue = std::int32_t(std::lrint(H));
 }
 
+std::int32_t IntensityT1(std::uint8_t S, std::uint8_t V) {
+  const long double t1 = (long double)((255 - S) * V) / 255.0L;
+  return RoundExtended(t1);
+}
+
+std::int32_t IntensityT2(std::uint8_t S, std::int32_t d, std::uint8_t V) {
+  long double t2 = (long double)(S * d) / 360.0L;
+  t2 = 255.0L - t2;
+  t2 = t2 * (long double)V;
+  t2 = t2 / 255.0L;
+  return RoundExtended(t2);
+}
+
 std::int32_t HSVtoRGB(std::int32_t H, std::uint8_t S, std::uint8_t V) {
   std::uint16_t R, G, B;
   if (S == 0) {
@@ -59,18 +72,9 @@ std::int32_t HSVtoRGB(std::int32_t H, std::uint8_t S, std::uint8_t V) {
     const std::int32_t d = ht % 360;
     const std::int32_t sector = ht / 360;
 
-    const long double t1 = (long double)((255 - S) * V) / 255.0L;
-    long double t2 = (long double)(S * d) / 360.0L;
-    t2 = 255.0L - t2;
-    t2 = t2 * (long double)V;
-    t2 = t2 / 255.0L;
-    long double t3 = (long double)(S * (360 - d)) / 360.0L;
-    t3 = 255.0L - t3;
-    t3 = t3 * (long double)V;
-    t3 = t3 / 255.0L;
-    const std::uint16_t i1 = std::uint16_t(RoundExtended(t1));
-    const std::uint16_t i2 = std::uint16_t(RoundExtended(t2));
-    const std::uint16_t i3 = std::uint16_t(RoundExtended(t3));
+    const std::uint16_t i1 = std::uint16_t(IntensityT1(S, V));
+    const std::uint16_t i2 = std::uint16_t(IntensityT2(S, d, V));
+    const std::uint16_t i3 = std::uint16_t(IntensityT2(S, 360 - d, V));
 
     switch (sector) {
       case 0: R = V; G = i3; B = i1; break;

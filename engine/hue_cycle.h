@@ -1,7 +1,9 @@
 // The hue-cycling pass over a 32-bit bitmap and the cadence of re-reading the picture.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "engine/pixels.h"
 
@@ -41,19 +43,38 @@ class PassCadence {
 
 // The hue pass, fast: bit-identical to HuePassLiteral on every input. Keeps what it learned
 // about the bitmap between passes; a bitmap whose content version it did not produce itself
-// (a fresh read, any outside write) is analysed again first.
+// (a fresh read, any outside write, another bitmap) is analysed again first.
+//
+// A pass maps each colour by one fixed function, so the work is done per distinct colour:
+// the analysis numbers the picture's colours and works out their colours for as many coming
+// passes as the precompute room holds (a whole cycle of kPrecomputedPasses for up to about
+// 200,000 colours by default), the rest a share per pass; a pass then writes each pixel from
+// its colour's number. A picture with more colours than half its pixels, or too many for
+// the room, is mapped pixel by pixel instead.
 class HueCycle {
  public:
-  HueCycle();
+  // Passes after an analysis whose colours are worked out in advance: one cycle between
+  // re-reads of the picture.
+  static constexpr int kPrecomputedPasses = 70;
+  // Default room for those colours; with the analysis buffers and tables the cycle stays
+  // within 64 MiB besides one index per pixel.
+  static constexpr std::size_t kDefaultPrecomputeBytes = std::size_t{56} << 20;
+
+  HueCycle() : HueCycle(kDefaultPrecomputeBytes) {}
+  // precompute_bytes: room for the colours of coming passes and the colour numbering.
+  explicit HueCycle(std::size_t precompute_bytes);
   ~HueCycle();
   HueCycle(const HueCycle&) = delete;
   HueCycle& operator=(const HueCycle&) = delete;
 
   void Pass(Bitmap32& bitmap);
 
+  // Bytes held between passes (tables shared by all HueCycles not included).
+  std::size_t MemoryBytes() const;
+
  private:
   struct State;
-  State* state_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace vorlendaze

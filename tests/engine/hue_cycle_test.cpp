@@ -1,0 +1,206 @@
+// The fast hue pass against the literal one, pass after pass, in each of its strategies.
+#include "engine/hue_cycle.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <ostream>
+#include <random>
+#include <string>
+
+namespace vorlendaze {
+namespace {
+
+enum class Alpha { kOpaque, kZero, kPerPixel };
+
+std::uint8_t AlphaAt(Alpha alpha, int x, int y) {
+  switch (alpha) {
+    case Alpha::kOpaque: return 0xFF;
+    case Alpha::kZero: return 0;
+    case Alpha::kPerPixel: return std::uint8_t((x * 7) ^ (y * 13));
+  }
+  return 0;
+}
+
+// Colourful bands in which every colour repeats a few times: far fewer colours than pixels.
+Bitmap32 SmoothPicture(int width, int height, Alpha alpha) {
+  Bitmap32 bitmap;
+  bitmap.SetSize(width, height);
+  for (int y = 0; y < height; ++y) {
+    TRGB32* row = *bitmap.ScanLine(y);
+    for (int x = 0; x < width; ++x) {
+      row[x] = {std::uint8_t((x + y) / 4 * 3), std::uint8_t(y / 2 * 7), std::uint8_t(x / 2 * 5),
+                AlphaAt(alpha, x, y)};
+    }
+  }
+  return bitmap;
+}
+
+// About one colour per pixel.
+Bitmap32 NoisePicture(int width, int height, Alpha alpha) {
+  std::mt19937 random(std::uint32_t(width * 31 + height));
+  Bitmap32 bitmap;
+  bitmap.SetSize(width, height);
+  for (int y = 0; y < height; ++y) {
+    TRGB32* row = *bitmap.ScanLine(y);
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t c = random();
+      row[x] = {std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16), AlphaAt(alpha, x, y)};
+    }
+  }
+  return bitmap;
+}
+
+// Empty when equal, else where they first differ.
+std::string Difference(const Bitmap32& fast, const Bitmap32& literal) {
+  if (fast.Width() != literal.Width() || fast.Height() != literal.Height()) return "sizes differ";
+  for (std::size_t i = 0; i < fast.PixelCount(); ++i) {
+    const TRGB32 a = fast.Pixels()[i], b = literal.Pixels()[i];
+    if (std::memcmp(&a, &b, sizeof a) != 0) {
+      return "pixel " + std::to_string(i) + ": BGRA " + std::to_string(a.B) + "," +
+             std::to_string(a.G) + "," + std::to_string(a.R) + "," + std::to_string(a.A) +
+             " != " + std::to_string(b.B) + "," + std::to_string(b.G) + "," +
+             std::to_string(b.R) + "," + std::to_string(b.A);
+    }
+  }
+  return "";
+}
+
+// Runs passes on both bitmaps, the fast one through cycle, comparing after each pass.
+void RunSideBySide(HueCycle& cycle, Bitmap32& fast, Bitmap32& literal, int passes) {
+  for (int pass = 1; pass <= passes; ++pass) {
+    cycle.Pass(fast);
+    HuePassLiteral(literal);
+    const std::string difference = Difference(fast, literal);
+    ASSERT_EQ(difference, "") << "pass " << pass;
+  }
+}
+
+TEST(HueCycle, EveryColourMatchesTheLiteralPass) {
+  // 4096 × 4096 pixels hold each colour once; A varies. Later passes meet the colours
+  // that passes produce, fewer and repeated.
+  Bitmap32 fast;
+  fast.SetSize(4096, 4096);
+  TRGB32* pixels = fast.Pixels();
+  for (std::uint32_t c = 0; c < (1u << 24); ++c) {
+    pixels[c] = {std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16), std::uint8_t(c * 37 >> 5)};
+  }
+  Bitmap32 literal = fast;
+  HueCycle cycle;
+  RunSideBySide(cycle, fast, literal, 3);
+}
+
+// The precompute room decides the strategy for these pictures (12545 colours at first): with
+// the default room the colours of a whole cycle fit; with room for a few passes the rest is
+// worked out pass by pass; with room for one, the palette steps once per pass; without,
+// and for noise, pixels are mapped one by one.
+struct StrategyCase {
+  const char* name;
+  std::function<Bitmap32(int, int)> picture;
+  std::size_t precompute_bytes;
+};
+
+void PrintTo(const StrategyCase& c, std::ostream* os) { *os << c.name; }
+
+class HueCycleStrategy : public testing::TestWithParam<StrategyCase> {};
+
+// Past a whole cycle without a re-read, then an outside write, then a bitmap of another size.
+TEST_P(HueCycleStrategy, MatchesLiteralThroughWritesAndResizes) {
+  const StrategyCase& c = GetParam();
+  HueCycle cycle(c.precompute_bytes);
+  Bitmap32 fast = c.picture(257, 130);
+  Bitmap32 literal = fast;
+  RunSideBySide(cycle, fast, literal, 99);
+
+  for (Bitmap32* bitmap : {&fast, &literal}) {
+    (*bitmap->ScanLine(17))[3] = {10, 200, 30, 99};
+    (*bitmap->ScanLine(129))[256] = {0, 24, 1, 7};
+  }
+  RunSideBySide(cycle, fast, literal, 21);
+
+  fast = c.picture(131, 77);
+  literal = fast;
+  RunSideBySide(cycle, fast, literal, 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strategies, HueCycleStrategy,
+    testing::Values(
+        StrategyCase{"PrecomputedOpaque", [](int w, int h) { return SmoothPicture(w, h, Alpha::kOpaque); },
+                     HueCycle::kDefaultPrecomputeBytes},
+        StrategyCase{"PrecomputedAlphaPerPixel", [](int w, int h) { return SmoothPicture(w, h, Alpha::kPerPixel); },
+                     HueCycle::kDefaultPrecomputeBytes},
+        StrategyCase{"RingOfSomePassesOpaque", [](int w, int h) { return SmoothPicture(w, h, Alpha::kOpaque); },
+                     8 * 12545 * 4},
+        StrategyCase{"RingOfSomePassesAlphaPerPixel", [](int w, int h) { return SmoothPicture(w, h, Alpha::kPerPixel); },
+                     8 * 12545 * 4},
+        StrategyCase{"PaletteStepZeroAlpha", [](int w, int h) { return SmoothPicture(w, h, Alpha::kZero); },
+                     2 * 12545 * 4},
+        StrategyCase{"PaletteStepAlphaPerPixel", [](int w, int h) { return SmoothPicture(w, h, Alpha::kPerPixel); },
+                     2 * 12545 * 4},
+        StrategyCase{"PerPixelForLackOfRoom", [](int w, int h) { return SmoothPicture(w, h, Alpha::kPerPixel); }, 0},
+        StrategyCase{"PerPixelOpaque", [](int w, int h) { return NoisePicture(w, h, Alpha::kOpaque); }, 0},
+        StrategyCase{"PerPixelAlphaPerPixel", [](int w, int h) { return NoisePicture(w, h, Alpha::kPerPixel); }, 0}),
+    [](const testing::TestParamInfo<StrategyCase>& info) { return std::string(info.param.name); });
+
+TEST(HueCycle, ExtremeShapes) {
+  const std::pair<int, int> sizes[] = {{1, 1}, {70001, 1}, {1, 70001}, {2, 3}};
+  for (auto [width, height] : sizes) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    HueCycle cycle;
+    Bitmap32 fast = SmoothPicture(width, height, Alpha::kPerPixel);
+    Bitmap32 literal = fast;
+    RunSideBySide(cycle, fast, literal, 75);
+  }
+}
+
+TEST(HueCycle, SwitchesBetweenPicturesOfEveryKind) {
+  HueCycle cycle;
+  Bitmap32 pictures[] = {SmoothPicture(64, 48, Alpha::kOpaque), NoisePicture(300, 200, Alpha::kZero),
+                         SmoothPicture(300, 10, Alpha::kPerPixel), NoisePicture(5, 5, Alpha::kPerPixel)};
+  Bitmap32 literals[] = {pictures[0], pictures[1], pictures[2], pictures[3]};
+  // One cycle taking turns between the bitmaps: each is new to it every time.
+  for (int pass = 1; pass <= 12; ++pass) {
+    SCOPED_TRACE(pass);
+    RunSideBySide(cycle, pictures[pass % 4], literals[pass % 4], 1);
+  }
+}
+
+TEST(HueCycle, RereadEverySeventyFirstPassRepeatsTheCycle) {
+  const Bitmap32 file = SmoothPicture(120, 90, Alpha::kOpaque);
+  HueCycle cycle;
+  PassCadence cadence;
+  Bitmap32 bitmap = file;
+  Bitmap32 literal = file;
+  Bitmap32 first_pass;
+  for (int pass = 1; pass <= 142; ++pass) {
+    if (cadence.NextPassRereads()) {
+      bitmap = file;
+      literal = file;
+    }
+    cycle.Pass(bitmap);
+    HuePassLiteral(literal);
+    ASSERT_EQ(Difference(bitmap, literal), "") << "pass " << pass;
+    if (pass == 1) first_pass = bitmap;
+    if (pass == 71 || pass == 142) {
+      ASSERT_EQ(Difference(bitmap, first_pass), "") << "pass " << pass;
+    }
+  }
+}
+
+TEST(HueCycle, EmptyBitmapIsLeftAlone) {
+  HueCycle cycle;
+  Bitmap32 empty;
+  cycle.Pass(empty);
+  EXPECT_TRUE(empty.Empty());
+  Bitmap32 fast = SmoothPicture(3, 3, Alpha::kOpaque);
+  Bitmap32 literal = fast;
+  RunSideBySide(cycle, fast, literal, 2);
+  fast.SetSize(0, 0);
+  cycle.Pass(fast);
+  EXPECT_TRUE(fast.Empty());
+}
+
+}  // namespace
+}  // namespace vorlendaze
