@@ -53,9 +53,9 @@ scenario="show mode in 'Grüße € Ω': taskbar hidden, picture centred, colour
 folder=$work/"Grüße € Ω"
 mkdir -p "$folder"
 cp "$scr" "$folder/"
-ask write-bmp "$pic_w" "$pic_h" "$(winpath "$folder/Screensaver.bmp")" >/dev/null
-xdotool mousemove 500 400
 ok=1
+expect "picture written" ok write-bmp "$pic_w" "$pic_h" "$(winpath "$folder/Screensaver.bmp")" || ok=0
+xdotool mousemove 500 400
 expect "pointer at 500 400" "cursor 500 400" cursor || ok=0
 ask program "$(winpath "$folder/Vorlendaze.scr")" >/dev/null
 expect "version resource" "version 1.0.0|Vorlendaze hue-cycling screen saver" version || ok=0
@@ -124,11 +124,18 @@ finish_saver
 ((ok)) && pass
 
 # --- preview with a handle that names no window -----------------------------------------------
+# The saver reports the fault (a message box on Windows) and ends once it is read.
 for arguments in "/p 12345678" "/p" "/p x"; do
-  scenario="preview '$arguments' (no such window) ends with the taskbar visible"
+  scenario="preview '$arguments' (no usable host): the fault reported, ends with the taskbar visible"
   ok=1
   ask start "$arguments" >/dev/null
-  expect "ends by itself" "exited 0" wait-exit 15000 || ok=0
+  box=$(ask wait-message-box 30000)
+  case "$box" in
+    "message-box Vorlendaze|Preview: "*) echo "     $box" ;;
+    *) fail "message box: $box"; ok=0 ;;
+  esac
+  xdotool key Return
+  expect "ends once the message is dismissed" "exited 1" wait-exit 15000 || ok=0
   expect "taskbar afterwards" "taskbar visible" taskbar || ok=0
   finish_saver
   ((ok)) && pass
@@ -143,12 +150,11 @@ ask program "$(winpath "$work/no picture/Vorlendaze.scr")" >/dev/null
 ask start >/dev/null
 box=$(ask wait-message-box 30000)
 case "$box" in
-  "message-box Vorlendaze|"*Screensaver.bmp*) ;;
+  "message-box Vorlendaze|"*Screensaver.bmp*) echo "     $box" ;;
   *) fail "message box: $box"; ok=0 ;;
 esac
-echo "     $box"
 xdotool key Return
-expect "ends once the message is dismissed" "exited 0" wait-exit 15000 || ok=0
+expect "ends once the message is dismissed" "exited 1" wait-exit 15000 || ok=0
 expect "taskbar afterwards" "taskbar visible" taskbar || ok=0
 finish_saver
 ((ok)) && pass

@@ -264,8 +264,8 @@ std::string Handle(const std::string& line) {
   std::string rest;
   std::getline(in >> std::ws, rest);
   std::istringstream numbers(rest);
-  int a = 0, b = 0, c = 0;
-  numbers >> a >> b >> c;
+  int a = 0, b = 0;
+  numbers >> a >> b;
 
   if (command == "program") {
     g_program = Widen(rest);
