@@ -1,6 +1,29 @@
 // Reads Windows bitmap (BMP) files into the 32-bit working bitmap. Trusts no header field:
 // every size is checked against the file before anything is allocated, and every refusal
 // comes back as a short reason for the user.
+//
+// Reads: OS/2 1.x (12-byte) and 2.x (16/64-byte) headers, the 40-byte info header, its 52/56-
+// byte variants, V4 and V5; 1, 4 and 8 bits with palettes (biClrUsed, 3-byte OS/2 entries),
+// 16 bits (plain 5-5-5 or bit fields), 24 bits, 32 bits (plain or bit fields of any width,
+// scaled to 8 bits with rounding), RLE8 and RLE4; bottom-up and top-down rows.
+//
+// The fourth byte, A: what the file's fourth byte of a plain 32-bit pixel holds, as it
+// stands; the alpha mask's value, scaled to 8 bits, for bit-field files that have an alpha
+// mask; 0 for every other source (palettes, 16 and 24 bits, bit fields without alpha), as a
+// desktop toolkit's conversion to 32 bits gives.
+//
+// Damaged but readable files: palette indices past the file's palette give black; an RLE
+// stream cut short, or one that moves past the top, keeps what it painted and leaves the rest
+// black (0, 0, 0, A 0), like pixels an end-of-line or delta skips; RLE runs past the right
+// edge are cut there. Uncompressed pixel data cut short is refused (only the last row's
+// padding may be missing).
+//
+// Refused, with a reason: other magic, truncated headers, masks or pixel data, unknown
+// header sizes, zero or negative sizes, rows over 536,870,911 pixels, bitmaps of 2 GiB or
+// more, bit counts other than 1, 4, 8, 16, 24, 32, JPEG or PNG inside BMP, CMYK, OS/2
+// Huffman and RLE24, compressions that do not fit the bit count, top-down RLE, masks that are
+// not one run of bits or overlap, and RLE bitmaps above 1024 pixels per stream byte (beyond
+// 65,536 pixels), so that a small file cannot ask for gigabytes.
 #pragma once
 
 #include <cstdint>

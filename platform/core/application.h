@@ -1,0 +1,88 @@
+// The application object: owns the forms, runs the event loop, and leaves the desktop as it
+// found it (the taskbar shown again) by whatever path the program ends.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/core/forms.h"
+#include "platform/core/form_class.h"
+
+namespace vorlendaze::toolkit {
+
+class TTimer;
+
+class TApplication {
+ public:
+  // Prepares a fresh run: takes the command line, drops whatever a previous run left.
+  void Initialize(int argc, char** argv);
+
+  // Asks for a taskbar button for the main form (the desktops we drive give every top-level
+  // window one, so nothing further is needed).
+  bool MainFormOnTaskBar = false;
+
+  // Constructs a form of class T, stores it in Reference, builds its components from T's
+  // design description (T::Class()), makes the first form the main form, then runs OnCreate.
+  // A design fault or an exception out of OnCreate is reported and ends the application.
+  // Reference (a global such as Form6) must outlive the form: freeing it clears Reference.
+  template <class T>
+  void CreateForm(T*& Reference) {
+    auto form = std::make_unique<T>();
+    Reference = form.get();
+    AdoptForm(std::move(form), T::Class(), [&Reference] { Reference = nullptr; });
+  }
+
+  // Shows the main form and handles events until the application ends; then frees the forms.
+  void Run();
+  // Handles every pending event (keys, pointer, timers, painting) and returns.
+  void ProcessMessages();
+  // Ends the application once the running handler returns.
+  void Terminate() { terminated_ = true; }
+  bool Terminated() const { return terminated_; }
+
+  TForm* MainForm() const { return main_form_; }
+  // The program's exit status: 0, or 1 once an error was reported.
+  int ExitCode = 0;
+
+  // ---- for the toolkit ----
+  void Post(std::function<void()> event) { posted_.push_back(std::move(event)); }
+  void AddTimer(TTimer* timer) { timers_.push_back(timer); }
+  void RemoveTimer(TTimer* timer);
+  void TaskbarHidden(platform::TaskbarId taskbar);
+  void TaskbarShown(platform::TaskbarId taskbar);
+  // Runs a handler; an exception out of it is reported the desktop's way.
+  bool Guarded(const std::function<void()>& handler);
+
+ private:
+  void AdoptForm(std::unique_ptr<TForm> form, const TFormClass& form_class, std::function<void()> forget);
+  void HandleEvents(std::optional<std::uint64_t> wait_until_ms);
+  bool HasWork() const;
+  std::optional<std::uint64_t> NextDeadline() const;
+  void FreeForms();
+  void RestoreTaskbars();
+
+  struct OwnedForm {
+    std::unique_ptr<TForm> form;
+    std::function<void()> forget;  // clears the variable CreateForm filled in
+  };
+  std::vector<OwnedForm> forms_;
+  TForm* main_form_ = nullptr;
+  std::deque<std::function<void()>> posted_;
+  std::vector<TTimer*> timers_;
+  std::vector<platform::TaskbarId> hidden_taskbars_;
+  bool terminated_ = false;
+};
+
+// The primary display.
+class TScreen {
+ public:
+  std::int32_t Width() const;
+  std::int32_t Height() const;
+};
+
+extern TApplication* Application;
+extern TScreen* Screen;
+
+}  // namespace vorlendaze::toolkit

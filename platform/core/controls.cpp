@@ -1,0 +1,123 @@
+#include "platform/core/controls.h"
+
+#include <cstring>
+
+#include "platform/core/forms.h"
+#include "platform/core/paint_area.h"
+
+namespace vorlendaze::toolkit {
+namespace {
+
+platform::Rect ToRect(const TRect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
+
+}  // namespace
+
+void TControl::SetBounds(std::int32_t ALeft, std::int32_t ATop, std::int32_t AWidth, std::int32_t AHeight) {
+  if (ALeft == left_ && ATop == top_ && AWidth == width_ && AHeight == height_) return;
+  Invalidate();
+  left_ = ALeft;
+  top_ = ATop;
+  width_ = AWidth;
+  height_ = AHeight;
+  Invalidate();
+  BoundsChanged();
+}
+
+void TControl::SetVisible(bool Value) {
+  if (Value == visible_) return;
+  visible_ = Value;
+  parent_.InvalidateRect(ToRect(BoundsRect()));
+}
+
+void TControl::Invalidate() {
+  if (visible_) parent_.InvalidateRect(ToRect(BoundsRect()));
+}
+
+TImage::TImage(TForm& Parent) : TControl(Parent) {
+  picture_.OnChange = [this] { PictureChanged(); };
+}
+
+void TImage::SetAutoSize(bool Value) {
+  auto_size_ = Value;
+  if (auto_size_) PictureChanged();
+}
+
+void TImage::SetStretch(bool Value) {
+  stretch_ = Value;
+  Invalidate();
+}
+
+void TImage::SetCenter(bool Value) {
+  center_ = Value;
+  Invalidate();
+}
+
+void TImage::PictureChanged() {
+  if (auto_size_ && picture_.Width() > 0) SetBounds(Left(), Top(), picture_.Width(), picture_.Height());
+  Invalidate();
+}
+
+// Copies rows where the picture appears at its own size, maps columns and rows to the nearest
+// source pixel where it is scaled; only the part inside clip is touched.
+void TImage::PaintTo(const platform::Surface& surface, const platform::Rect& clip) {
+  const Bitmap32& source = picture_.Bitmap()->Pixels();
+  if (source.Empty()) return;
+  const std::int64_t sw = source.Width(), sh = source.Height();
+  const platform::Rect control = ToRect(BoundsRect());
+  platform::Rect dest;
+  if (stretch_) {
+    dest = control;
+  } else {
+    const std::int32_t x = center_ ? control.left + (Width() - source.Width()) / 2 : control.left;
+    const std::int32_t y = center_ ? control.top + (Height() - source.Height()) / 2 : control.top;
+    dest = {x, y, x + source.Width(), y + source.Height()};
+  }
+  const platform::Rect area = Intersect(Intersect(dest, control), clip);
+  if (area.Empty()) return;
+  const std::int64_t dw = dest.Width(), dh = dest.Height();
+  for (std::int32_t y = area.top; y < area.bottom; ++y) {
+    const std::int32_t sy = dh == sh ? y - dest.top : std::int32_t((y - dest.top) * sh / dh);
+    const TRGB32* from = source.Row(sy);
+    TRGB32* to = surface.pixels + std::size_t(y) * std::size_t(surface.stride);
+    if (dw == sw) {
+      std::memcpy(to + area.left, from + (area.left - dest.left), std::size_t(area.Width()) * sizeof(TRGB32));
+    } else {
+      for (std::int32_t x = area.left; x < area.right; ++x) to[x] = from[(x - dest.left) * sw / dw];
+    }
+  }
+}
+
+void TLabel::SetTransparent(bool Value) {
+  transparent_ = Value;
+  Invalidate();
+}
+
+void TLabel::PaintTo(const platform::Surface& surface, const platform::Rect& clip) {
+  if (transparent_) return;
+  const platform::Rect area = Intersect(ToRect(BoundsRect()), clip);
+  const TColor c = Parent().Color();
+  const TRGB32 colour{std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c), 0};
+  for (std::int32_t y = area.top; y < area.bottom; ++y) {
+    TRGB32* row = surface.pixels + std::size_t(y) * std::size_t(surface.stride);
+    std::fill(row + area.left, row + area.right, colour);
+  }
+}
+
+platform::Rect TLabel::RegionBounds() const { return ToRect(BoundsRect()); }
+
+void TLabel::WindowCreated() {
+  region_ = platform::CurrentBackend().CreateTrackingRegion(Parent().WindowId(), RegionBounds());
+}
+
+void TLabel::BoundsChanged() {
+  if (region_ != 0) platform::CurrentBackend().MoveTrackingRegion(region_, RegionBounds());
+}
+
+void TLabel::PointerLeft() {
+  // Only a pointer seen over the label can leave it.
+  if (!pointer_inside_) return;
+  pointer_inside_ = false;
+  if (OnMouseLeave) OnMouseLeave(this);
+}
+
+}  // namespace vorlendaze::toolkit

@@ -1,0 +1,163 @@
+#include "platform/core/forms.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/core/application.h"
+#include "platform/core/paint_area.h"
+
+namespace vorlendaze::toolkit {
+namespace {
+
+platform::Backend& Desktop() { return platform::CurrentBackend(); }
+
+TRGB32 ToPixel(TColor c) { return {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c), 0}; }
+
+platform::Cursor ToCursor(TCursor c) { return c == crNone ? platform::Cursor::Hidden : platform::Cursor::Default; }
+
+}  // namespace
+
+TForm::TForm() = default;
+
+TForm::~TForm() { DestroyWindow(); }
+
+void TForm::SetBounds(std::int32_t ALeft, std::int32_t ATop, std::int32_t AWidth, std::int32_t AHeight) {
+  if (ALeft == left_ && ATop == top_ && AWidth == width_ && AHeight == height_) return;
+  left_ = ALeft;
+  top_ = ATop;
+  width_ = AWidth;
+  height_ = AHeight;
+  if (window_ != 0) {
+    Desktop().SetBounds(window_, Bounds());
+    InvalidateAll();
+  }
+}
+
+void TForm::SetCursor(TCursor Value) {
+  cursor_ = Value;
+  if (window_ != 0) Desktop().SetCursor(window_, ToCursor(cursor_));
+}
+
+void TForm::SetColor(TColor Value) {
+  color_ = Value;
+  InvalidateAll();
+}
+
+HWND TForm::Handle() {
+  if (window_ == 0) CreateWindow();
+  return Desktop().HandleOf(window_);
+}
+
+void TForm::CreateWindow() {
+  platform::WindowParams params;
+  params.bounds = Bounds();
+  params.caption = caption_;
+  params.colour = ToPixel(color_);
+  params.borderless = border_style_ == bsNone;
+  params.events = this;
+  window_ = Desktop().CreateWindow(params);
+  Desktop().SetCursor(window_, ToCursor(cursor_));
+  for (TControl* control : controls_) control->WindowCreated();
+}
+
+void TForm::DestroyWindow() {
+  if (window_ == 0) return;
+  Desktop().DestroyWindow(window_);
+  window_ = 0;
+  shown_ = false;
+}
+
+void TForm::AddComponent(std::unique_ptr<TComponent> component) { components_.push_back(std::move(component)); }
+
+void TForm::Show() {
+  if (window_ == 0) CreateWindow();
+  Desktop().ShowWindow(window_, window_state_ == wsMaximized);
+  shown_ = true;
+  InvalidateAll();
+}
+
+void TForm::Close() {
+  if (closed_) return;
+  TCloseAction Action = caFree;
+  if (OnClose) OnClose(this, Action);
+  if (Action == caNone) return;
+  closed_ = true;
+  if (Application->MainForm() == this) {
+    Application->Terminate();
+  } else {
+    DestroyWindow();
+  }
+}
+
+void TForm::InvalidateRect(const platform::Rect& area) {
+  if (area.Empty()) return;
+  dirty_ = dirty_ ? Union(*dirty_, area) : area;
+}
+
+void TForm::InvalidateAll() {
+  constexpr std::int32_t far = std::numeric_limits<std::int32_t>::max();
+  dirty_ = platform::Rect{-far, -far, far, far};
+}
+
+// White (the form's colour) first, then each visible control bottom to top, only inside the
+// marked area; then the desktop shows that area.
+void TForm::Paint() {
+  if (!dirty_ || !shown_) return;
+  const platform::Surface surface = Desktop().BackBuffer(window_);
+  const platform::Rect clip = Intersect(*dirty_, {0, 0, surface.width, surface.height});
+  dirty_.reset();
+  if (clip.Empty() || surface.pixels == nullptr) return;
+  const TRGB32 colour = ToPixel(color_);
+  for (std::int32_t y = clip.top; y < clip.bottom; ++y) {
+    TRGB32* row = surface.pixels + std::size_t(y) * std::size_t(surface.stride);
+    std::fill(row + clip.left, row + clip.right, colour);
+  }
+  for (TControl* control : controls_) {
+    if (control->Visible()) control->PaintTo(surface, clip);
+  }
+  Desktop().Present(window_, clip);
+}
+
+TLabel* TForm::LabelOfRegion(platform::RegionId region) {
+  for (TControl* control : controls_) {
+    if (auto* label = dynamic_cast<TLabel*>(control); label != nullptr && label->Region() == region) return label;
+  }
+  return nullptr;
+}
+
+// A form is activated once: with one form and no modal ones it stays the program's active form,
+// so the desktop's later focus changes do not repeat OnActivate.
+void TForm::Activated() {
+  Application->Post([this] {
+    if (activated_ || closed_) return;
+    activated_ = true;
+    if (OnActivate) OnActivate(this);
+  });
+}
+
+void TForm::KeyDown(platform::KeyCode key) {
+  Application->Post([this, key] {
+    if (closed_) return;
+    TKeyCode Key = key;
+    if (OnKeyDown) OnKeyDown(this, Key, 0);
+  });
+}
+
+void TForm::PointerEntered(platform::RegionId region) {
+  Application->Post([this, region] {
+    if (TLabel* label = LabelOfRegion(region)) label->PointerEntered();
+  });
+}
+
+void TForm::PointerLeft(platform::RegionId region) {
+  Application->Post([this, region] {
+    if (closed_) return;
+    if (TLabel* label = LabelOfRegion(region)) label->PointerLeft();
+  });
+}
+
+void TForm::CloseRequested() {
+  Application->Post([this] { Close(); });
+}
+
+}  // namespace vorlendaze::toolkit

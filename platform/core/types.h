@@ -1,0 +1,56 @@
+// The toolkit's small value types and event signatures, named as the saver's handlers use them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/backend.h"
+
+namespace vorlendaze::toolkit {
+
+// A desktop window's handle, as the window functions of winapi.h take and give it.
+using HWND = platform::NativeHandle;
+
+struct TPoint {
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
+};
+
+// Left, top inclusive; right, bottom exclusive.
+struct TRect {
+  std::int32_t Left = 0;
+  std::int32_t Top = 0;
+  std::int32_t Right = 0;
+  std::int32_t Bottom = 0;
+};
+
+// Colour value $00BBGGRR.
+using TColor = std::int32_t;
+inline constexpr TColor clBlack = 0x000000;
+inline constexpr TColor clWhite = 0xFFFFFF;
+
+// Pointer shapes by number. crNone hides the pointer; every other number without a shape of
+// its own shows the default arrow.
+using TCursor = std::int32_t;
+inline constexpr TCursor crDefault = 0;
+inline constexpr TCursor crNone = -1;
+
+enum TBorderStyle { bsNone, bsSizeable };
+enum TWindowState { wsNormal, wsMaximized };
+enum TCloseAction { caNone, caHide, caFree };
+enum TPixelFormat { pf32bit };
+
+// Modifier keys held with a key; the desktop reports none separately.
+using TShiftState = std::uint32_t;
+using TKeyCode = platform::KeyCode;
+
+class TObject {
+ public:
+  virtual ~TObject() = default;
+};
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+using TKeyEvent = std::function<void(TObject* Sender, TKeyCode& Key, TShiftState Shift)>;
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+
+}  // namespace vorlendaze::toolkit

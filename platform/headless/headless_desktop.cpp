@@ -1,0 +1,315 @@
+#include "platform/headless/headless_desktop.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iostream>
+
+namespace vorlendaze::headless {
+namespace {
+
+bool Contains(const Rect& r, Point p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+Rect Offset(const Rect& r, std::int32_t dx, std::int32_t dy) {
+  return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+}  // namespace
+
+HeadlessDesktop::~HeadlessDesktop() { taskbar_visible_ = true; }
+
+NativeHandle HeadlessDesktop::AddHostWindow(const Rect& screen_rect, bool visible) {
+  const NativeHandle handle = next_host_++;
+  hosts_[handle] = Host{screen_rect, visible, false};
+  return handle;
+}
+
+void HeadlessDesktop::SetHostVisible(NativeHandle host, bool visible) {
+  if (Host* h = FindHost(host)) h->visible = visible;
+  UpdateRegions();
+}
+
+void HeadlessDesktop::DestroyHostWindow(NativeHandle host) {
+  Host* h = FindHost(host);
+  if (h == nullptr) return;
+  h->destroyed = true;
+  for (Window& w : windows_) {
+    if (w.parent != host || w.destroyed) continue;
+    w.destroyed = true;
+    platform::WindowEvents* events = w.events;
+    Post(w.id, [events] { events->CloseRequested(); });
+  }
+  UpdateRegions();
+}
+
+void HeadlessDesktop::MovePointer(Point position) {
+  pointer_ = position;
+  UpdateRegions();
+}
+
+void HeadlessDesktop::PressKey(platform::KeyCode key) {
+  const Window* w = Find(focus_);
+  if (w == nullptr || !Visible(*w)) return;
+  platform::WindowEvents* events = w->events;
+  Post(w->id, [events, key] { events->KeyDown(key); });
+}
+
+void HeadlessDesktop::RequestClose() {
+  for (const Window& w : windows_) {
+    if (w.released) continue;
+    platform::WindowEvents* events = w.events;
+    Post(w.id, [events] { events->CloseRequested(); });
+  }
+}
+
+void HeadlessDesktop::HideWindow(WindowId window) {
+  if (Window* w = Find(window)) w->shown = false;
+  UpdateRegions();
+}
+
+void HeadlessDesktop::AtPump(std::uint64_t pump, Action action) { script_.push_back({pump, std::nullopt, std::move(action)}); }
+
+void HeadlessDesktop::AtTime(std::uint64_t ms, Action action) { script_.push_back({std::nullopt, ms, std::move(action)}); }
+
+const HeadlessDesktop::Window* HeadlessDesktop::FindWindow(WindowId id) const {
+  for (const Window& w : windows_) {
+    if (w.id == id) return &w;
+  }
+  return nullptr;
+}
+
+HeadlessDesktop::Window* HeadlessDesktop::Find(WindowId id) { return const_cast<Window*>(FindWindow(id)); }
+
+const HeadlessDesktop::Region* HeadlessDesktop::FindRegion(RegionId id) const {
+  const auto it = regions_.find(id);
+  return it == regions_.end() ? nullptr : &it->second;
+}
+
+HeadlessDesktop::Host* HeadlessDesktop::FindHost(NativeHandle handle) {
+  const auto it = hosts_.find(handle);
+  return it == hosts_.end() || it->second.destroyed ? nullptr : &it->second;
+}
+
+Rect HeadlessDesktop::ScreenRect(const Window& window) const {
+  if (window.parent == 0) return window.bounds;
+  const auto host = hosts_.find(window.parent);
+  if (host == hosts_.end()) return window.bounds;
+  return Offset(window.bounds, host->second.rect.left, host->second.rect.top);
+}
+
+bool HeadlessDesktop::Visible(const Window& window) const {
+  if (window.destroyed || !window.shown) return false;
+  if (window.parent == 0) return true;
+  const auto host = hosts_.find(window.parent);
+  return host != hosts_.end() && !host->second.destroyed && host->second.visible;
+}
+
+std::vector<std::string> HeadlessDesktop::Arguments(int argc, char** argv) {
+  if (arguments) return *arguments;
+  std::vector<std::string> result;
+  for (int i = 1; i < argc; ++i) result.emplace_back(argv[i]);
+  return result;
+}
+
+void HeadlessDesktop::ReportError(std::string_view message) {
+  errors_.emplace_back(message);
+  if (echo_errors) std::cerr << "vorlendaze: " << message << "\n";
+}
+
+platform::TaskbarId HeadlessDesktop::FindTaskbar() { return has_taskbar ? kTaskbar : 0; }
+
+void HeadlessDesktop::ShowTaskbar(platform::TaskbarId taskbar, bool visible) {
+  if (taskbar != kTaskbar || !has_taskbar) return;
+  taskbar_visible_ = visible;
+  ++(visible ? taskbar_shows_ : taskbar_hides_);
+}
+
+std::optional<Rect> HeadlessDesktop::GetWindowRect(NativeHandle window) {
+  if (const Host* h = FindHost(window)) return h->rect;
+  for (const Window& w : windows_) {
+    if (w.handle == window && !w.destroyed) return ScreenRect(w);
+  }
+  return std::nullopt;
+}
+
+WindowId HeadlessDesktop::CreateWindow(const platform::WindowParams& params) {
+  Window w;
+  w.id = WindowId(windows_.size() + 1);
+  w.handle = kWindowHandleBase + w.id;
+  w.bounds = params.bounds;
+  w.caption = params.caption;
+  w.colour = params.colour;
+  w.borderless = params.borderless;
+  w.events = params.events;
+  windows_.push_back(std::move(w));
+  ResizeBackBuffer(windows_.back());
+  return windows_.back().id;
+}
+
+void HeadlessDesktop::DestroyWindow(WindowId window) {
+  Window* w = Find(window);
+  if (w == nullptr) return;
+  w->destroyed = true;
+  w->released = true;
+  w->shown = false;
+  std::erase_if(regions_, [window](const auto& entry) { return entry.second.window == window; });
+  // Events still queued for it are dropped: its listener goes away with it.
+  std::erase_if(pending_, [window](const Pending& p) { return p.window == window; });
+  if (focus_ == window) focus_ = 0;
+}
+
+void HeadlessDesktop::ShowWindow(WindowId window, bool maximized) {
+  Window* w = Find(window);
+  if (w == nullptr || w->destroyed) return;
+  w->shown = true;
+  w->maximized = maximized;
+  if (maximized) {
+    const Host* host = w->parent != 0 ? FindHost(w->parent) : nullptr;
+    w->bounds = host != nullptr ? Rect{0, 0, host->rect.Width(), host->rect.Height()}
+                                : Rect{0, 0, display.width, display.height};
+    ResizeBackBuffer(*w);
+  }
+  if (activate_on_show) {
+    focus_ = window;
+    platform::WindowEvents* events = w->events;
+    Post(window, [events] { events->Activated(); });
+  }
+  UpdateRegions();
+}
+
+void HeadlessDesktop::SetBounds(WindowId window, const Rect& bounds) {
+  Window* w = Find(window);
+  if (w == nullptr) return;
+  w->bounds = bounds;
+  ResizeBackBuffer(*w);
+  UpdateRegions();
+}
+
+void HeadlessDesktop::SetCursor(WindowId window, platform::Cursor cursor) {
+  if (Window* w = Find(window)) w->cursor = cursor;
+}
+
+NativeHandle HeadlessDesktop::HandleOf(WindowId window) {
+  const Window* w = Find(window);
+  return w == nullptr ? 0 : w->handle;
+}
+
+bool HeadlessDesktop::SetParent(WindowId window, NativeHandle host) {
+  Window* w = Find(window);
+  if (w == nullptr || w->destroyed || FindHost(host) == nullptr) return false;
+  w->parent = host;
+  UpdateRegions();
+  return true;
+}
+
+bool HeadlessDesktop::IsWindowVisible(WindowId window) {
+  const Window* w = Find(window);
+  return w != nullptr && Visible(*w);
+}
+
+RegionId HeadlessDesktop::CreateTrackingRegion(WindowId window, const Rect& bounds) {
+  const RegionId id = next_region_++;
+  regions_[id] = Region{window, bounds, false};
+  UpdateRegions();
+  return id;
+}
+
+void HeadlessDesktop::MoveTrackingRegion(RegionId region, const Rect& bounds) {
+  const auto it = regions_.find(region);
+  if (it == regions_.end()) return;
+  it->second.bounds = bounds;
+  UpdateRegions();
+}
+
+platform::Surface HeadlessDesktop::BackBuffer(WindowId window) {
+  Window* w = Find(window);
+  if (w == nullptr || w->back_buffer.Empty()) return {};
+  return {w->back_buffer.Pixels(), w->back_buffer.Width(), w->back_buffer.Height(), w->back_buffer.Width()};
+}
+
+void HeadlessDesktop::Present(WindowId window, const Rect& changed) {
+  Window* w = Find(window);
+  if (w == nullptr || w->back_buffer.Empty()) return;
+  ++w->presents;
+  w->last_present = changed;
+  if (w->frame.Width() != w->back_buffer.Width() || w->frame.Height() != w->back_buffer.Height()) {
+    w->frame = w->back_buffer;
+    return;
+  }
+  const Rect area = Intersect(changed, {0, 0, w->back_buffer.Width(), w->back_buffer.Height()});
+  for (std::int32_t y = area.top; y < area.bottom; ++y) {
+    std::memcpy(w->frame.Pixels() + std::size_t(y) * std::size_t(w->frame.Width()) + area.left,
+                w->back_buffer.Row(y) + area.left, std::size_t(area.Width()) * sizeof(TRGB32));
+  }
+}
+
+void HeadlessDesktop::PumpEvents(std::optional<std::uint64_t> wait_until_ms) {
+  ++pumps_;
+  now_ms_ += pump_step_ms;
+  RunDueScript();
+  if (pending_.empty() && wait_until_ms && *wait_until_ms > now_ms_) {
+    // Nothing to hear: sleep until the deadline, or until the next scripted moment before it.
+    std::uint64_t wake = *wait_until_ms;
+    for (const Scripted& s : script_) {
+      if (s.time_ms && *s.time_ms < wake) wake = std::max(*s.time_ms, now_ms_);
+    }
+    now_ms_ = wake;
+    RunDueScript();
+  }
+  if (!gave_up_ && now_ms_ >= give_up_at_ms) {
+    gave_up_ = true;
+    RequestClose();
+  }
+  while (!pending_.empty()) {
+    Pending event = std::move(pending_.front());
+    pending_.pop_front();
+    event.deliver();
+  }
+}
+
+void HeadlessDesktop::RunDueScript() {
+  // Actions may add to the script; run what is due, in the order it was scripted.
+  for (std::size_t i = 0; i < script_.size();) {
+    const Scripted& s = script_[i];
+    const bool due = (s.pump && *s.pump <= pumps_) || (s.time_ms && *s.time_ms <= now_ms_);
+    if (!due) {
+      ++i;
+      continue;
+    }
+    Action action = std::move(script_[i].action);
+    script_.erase(script_.begin() + std::ptrdiff_t(i));
+    action(*this);
+  }
+}
+
+void HeadlessDesktop::ResizeBackBuffer(Window& window) {
+  const std::int32_t width = std::max(window.bounds.Width(), 0), height = std::max(window.bounds.Height(), 0);
+  if (width == window.back_buffer.Width() && height == window.back_buffer.Height()) return;
+  if (!window.back_buffer.SetSize(width, height)) window.back_buffer.SetSize(0, 0);
+}
+
+void HeadlessDesktop::UpdateRegions() {
+  for (auto& [id, region] : regions_) {
+    const Window* w = FindWindow(region.window);
+    bool inside = false;
+    if (w != nullptr && Visible(*w)) {
+      const Rect screen = ScreenRect(*w);
+      const Rect area = Intersect(Offset(region.bounds, screen.left, screen.top), screen);
+      inside = Contains(area, pointer_);
+    }
+    if (inside == region.inside || w == nullptr) continue;
+    region.inside = inside;
+    platform::WindowEvents* events = w->events;
+    const RegionId rid = id;
+    if (inside) {
+      Post(w->id, [events, rid] { events->PointerEntered(rid); });
+    } else {
+      Post(w->id, [events, rid] { events->PointerLeft(rid); });
+    }
+  }
+}
+
+}  // namespace vorlendaze::headless

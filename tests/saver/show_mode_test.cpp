@@ -1,0 +1,317 @@
+// Show mode end to end: creation, the hue loop, the close triggers, the faults.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/hue_cycle.h"
+#include "tests/saver/saver_run.h"
+
+namespace vorlendaze::testing {
+namespace {
+
+using headless::HeadlessDesktop;
+
+class ShowMode : public SaverRun {
+ protected:
+  ShowMode() { WritePicture(picture); }
+
+  // The picture's place on the 1920 x 1080 display: centred.
+  static constexpr int kLeft = 952, kTop = 534;
+  const Bitmap32 picture = Pattern(16, 12);
+
+  // The picture after n passes, as the literal loop computes it.
+  Bitmap32 AfterPasses(int n) const {
+    Bitmap32 b = picture;
+    for (int pass = 0; pass < n; ++pass) HuePassLiteral(b);
+    return b;
+  }
+  static void ExpectSameRgb(const Bitmap32& got, const Bitmap32& want) {
+    ASSERT_EQ(std::pair(got.Width(), got.Height()), std::pair(want.Width(), want.Height()));
+    for (int y = 0; y < want.Height(); ++y)
+      for (int x = 0; x < want.Width(); ++x) {
+        const TRGB32 g = got.Row(y)[x], w = want.Row(y)[x];
+        ASSERT_EQ(std::tuple(g.R, g.G, g.B), std::tuple(w.R, w.G, w.B)) << x << "," << y;
+      }
+  }
+  // The picture's area of the last frame.
+  Bitmap32 ShownPicture() const {
+    Bitmap32 b;
+    b.SetSize(picture.Width(), picture.Height());
+    for (int y = 0; y < picture.Height(); ++y)
+      for (int x = 0; x < picture.Width(); ++x) (*b.ScanLine(y))[x] = MainWindow().frame.Row(kTop + y)[kLeft + x];
+    return b;
+  }
+};
+
+// Odd differences round to the even neighbour: 559.5 -> 560, 558.5 -> 558.
+TEST_F(ShowMode, CentresThePictureRoundingHalvesToEven) {
+  struct Case {
+    int width, height, left, top;
+  };
+  for (const Case c : {Case{801, 600, 560, 240}, Case{803, 600, 558, 240}, Case{800, 601, 560, 240},
+                       Case{800, 603, 560, 238}, Case{16, 11, 952, 534}, Case{2000, 1200, -40, -60}}) {
+    HeadlessDesktop fresh;
+    fresh.program_path = desktop.program_path;
+    fresh.MovePointer({700, 400});
+    platform::SetBackend(&fresh);
+    WritePicture(Pattern(c.width, c.height));
+    int left = 0, top = 0, width = 0, height = 0;
+    fresh.AtPump(1, [&](HeadlessDesktop& d) {
+      left = Form6->Image1->Left();
+      top = Form6->Image1->Top();
+      width = Form6->Image1->Width();
+      height = Form6->Image1->Height();
+      d.PressKey(13);
+    });
+    fresh.arguments = std::vector<std::string>{};
+    EXPECT_EQ(RunVorlendaze(0, nullptr), 0);
+    EXPECT_EQ(std::tuple(left, top, width, height), std::tuple(c.left, c.top, c.width, c.height))
+        << c.width << " x " << c.height;
+    EXPECT_TRUE(fresh.TaskbarVisible());
+  }
+}
+
+TEST_F(ShowMode, CoversTheDisplayHidesTaskbarAndPointer) {
+  bool taskbar_visible = true;
+  desktop.AtPump(2, [&](HeadlessDesktop& d) {
+    taskbar_visible = d.TaskbarVisible();
+    EXPECT_TRUE(Schliessbar);
+    EXPECT_FALSE(BeendenX);
+    EXPECT_EQ(Form6->Label1->Left(), 685);  // pointer at (700, 400)
+    EXPECT_EQ(Form6->Label1->Top(), 385);
+    EXPECT_EQ(Form6->Label1->Width(), 30);
+    EXPECT_EQ(Form6->Label1->Height(), 30);
+    EXPECT_FALSE(Form6->Image2->Visible());
+    EXPECT_TRUE(Form6->Timer1->Enabled());
+    d.PressKey(27);
+  });
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_FALSE(taskbar_visible);
+  EXPECT_TRUE(desktop.TaskbarVisible());
+  EXPECT_EQ(desktop.TaskbarHides(), 1);
+  EXPECT_EQ(desktop.TaskbarShows(), 1);
+  const auto& w = MainWindow();
+  EXPECT_EQ(w.bounds, (platform::Rect{0, 0, 1920, 1080}));
+  EXPECT_TRUE(w.maximized);
+  EXPECT_TRUE(w.borderless);
+  EXPECT_EQ(w.caption, "Form6");
+  EXPECT_EQ(w.parent, 0u);
+  EXPECT_EQ(w.cursor, platform::Cursor::Hidden);
+  EXPECT_TRUE(desktop.Errors().empty());
+  EXPECT_EQ(w.frame.Row(0)[0].R, 255);
+  EXPECT_EQ(w.frame.Row(1079)[1919].B, 255);
+  EXPECT_EQ(w.frame.Row(kTop - 1)[kLeft].G, 255);
+  EXPECT_EQ(Form6, nullptr);
+}
+
+// Every argument but exactly "/p" is show mode: the loop runs, the window is not embedded.
+TEST_F(ShowMode, EveryFirstArgumentButSlashLowerPIsShowMode) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, {"/P"}, {"-p"}, {"/s"}, {"/c"}, {"/c:1234"}, {"p"}, {"/p "}}) {
+    HeadlessDesktop fresh;
+    fresh.program_path = desktop.program_path;
+    platform::SetBackend(&fresh);
+    fresh.AtPump(4, [](HeadlessDesktop& d) { d.PressKey(' '); });
+    fresh.arguments = arguments;
+    EXPECT_EQ(RunVorlendaze(0, nullptr), 0);
+    const auto& w = fresh.Windows().at(0);
+    EXPECT_EQ(w.parent, 0u);
+    EXPECT_EQ(w.cursor, platform::Cursor::Hidden);
+    EXPECT_GE(w.presents, 3) << "the loop painted its passes";
+    EXPECT_TRUE(fresh.Errors().empty());
+    EXPECT_TRUE(fresh.TaskbarVisible());
+  }
+}
+
+// A key read during pass k's event processing ends the loop after pass k; the frame shows
+// exactly k passes over the picture. Any key does, whatever its code.
+TEST_F(ShowMode, AnyKeyEndsAfterThePassInWhichItArrived) {
+  for (const platform::KeyCode key : {0x10u, 0x11u, 0x12u, 0x25u, 0x0Du, 0x1Bu, 0x79u, 0xFFE1u, 0u}) {
+    HeadlessDesktop fresh;
+    fresh.program_path = desktop.program_path;
+    platform::SetBackend(&fresh);
+    fresh.AtPump(6, [key](HeadlessDesktop& d) { d.PressKey(key); });  // pass 5 pumps the 6th time
+    fresh.arguments = std::vector<std::string>{};
+    EXPECT_EQ(RunVorlendaze(0, nullptr), 0);
+    EXPECT_EQ(fresh.Pumps(), 6u) << key;
+    Bitmap32 shown;
+    shown.SetSize(16, 12);
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 16; ++x) (*shown.ScanLine(y))[x] = fresh.Windows().at(0).frame.Row(kTop + y)[kLeft + x];
+    ExpectSameRgb(shown, AfterPasses(5));
+    EXPECT_TRUE(fresh.TaskbarVisible());
+  }
+}
+
+// The sentinel covers columns P.x-15..P.x+14 and rows P.y-15..P.y+14.
+TEST_F(ShowMode, PointerLeavingTheSentinelSquareEndsIt) {
+  struct Case {
+    int dx, dy;
+    bool ends;
+  };
+  const Case cases[] = {
+      {0, 0, false},   {14, 0, false},  {-15, 0, false}, {0, 14, false},  {0, -15, false}, {14, 14, false},
+      {-15, -15, false}, {15, 0, true}, {-16, 0, true},  {0, 15, true},   {0, -16, true},  {300, 300, true},
+  };
+  for (const Case& c : cases) {
+    HeadlessDesktop fresh;
+    fresh.program_path = desktop.program_path;
+    fresh.MovePointer({700, 400});
+    platform::SetBackend(&fresh);
+    fresh.AtPump(3, [c](HeadlessDesktop& d) { d.MovePointer({700 + c.dx, 400 + c.dy}); });
+    bool running_on = false;
+    fresh.AtPump(8, [&](HeadlessDesktop& d) {
+      running_on = true;
+      EXPECT_FALSE(BeendenX);
+      d.PressKey(1);
+    });
+    fresh.arguments = std::vector<std::string>{};
+    EXPECT_EQ(RunVorlendaze(0, nullptr), 0);
+    EXPECT_EQ(running_on, !c.ends) << c.dx << "," << c.dy;
+    if (c.ends) {
+      EXPECT_EQ(fresh.Pumps(), 3u) << c.dx << "," << c.dy;
+    }
+    EXPECT_TRUE(fresh.TaskbarVisible());
+  }
+}
+
+// Moving back and forth inside keeps it running; leaving later still ends it.
+TEST_F(ShowMode, PointerWanderingInsideTheSquareKeepsItRunning) {
+  for (int i = 0; i < 10; ++i) {
+    desktop.AtPump(3 + i, [i](HeadlessDesktop& d) { d.MovePointer({700 + (i % 2 ? 14 : -15), 400 + (i % 3) * 7 - 7}); });
+  }
+  desktop.AtPump(20, [](HeadlessDesktop& d) {
+    EXPECT_FALSE(BeendenX);
+    d.MovePointer({750, 400});
+  });
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(desktop.Pumps(), 20u);
+}
+
+// A pointer that starts off the window (another display) puts the sentinel off it: moving
+// the pointer never ends the saver, a key still does.
+TEST_F(ShowMode, PointerStartingOffTheWindowLeavesOnlyKeyAndTimer) {
+  desktop.MovePointer({-500, 300});
+  desktop.AtPump(3, [](HeadlessDesktop& d) { d.MovePointer({-480, 310}); });
+  desktop.AtPump(4, [](HeadlessDesktop& d) { d.MovePointer({100, 100}); });
+  desktop.AtPump(5, [](HeadlessDesktop& d) { d.MovePointer({-2000, 100}); });
+  desktop.AtPump(9, [](HeadlessDesktop& d) {
+    EXPECT_FALSE(BeendenX);
+    EXPECT_EQ(Form6->Label1->Left(), -515);
+    d.PressKey(1);
+  });
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(desktop.Pumps(), 9u);
+}
+
+// The visibility check runs every 1000 ms in show mode too. (The pointer is kept off the
+// window: hiding a window under the pointer also reports it leaving the sentinel.)
+TEST_F(ShowMode, TimerEndsItOnceTheWindowIsNotVisible) {
+  desktop.MovePointer({-500, 300});
+  desktop.pump_step_ms = 10;
+  desktop.AtTime(1500, [](HeadlessDesktop& d) { d.HideWindow(d.Windows().at(0).id); });
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_GE(desktop.NowMs(), 2000u);
+  EXPECT_LE(desktop.NowMs(), 2010u);
+  EXPECT_TRUE(desktop.TaskbarVisible());
+}
+
+TEST_F(ShowMode, RunsWithoutATaskbar) {
+  desktop.has_taskbar = false;
+  desktop.AtPump(3, [](HeadlessDesktop& d) { d.PressKey(1); });
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(desktop.TaskbarHides(), 0);
+  EXPECT_EQ(desktop.TaskbarShows(), 0);
+  EXPECT_TRUE(desktop.Errors().empty());
+}
+
+// Pass 71 starts again from the file: unchanged, it shows what pass 1 showed.
+TEST_F(ShowMode, Pass71RereadsTheFile) {
+  Bitmap32 pass1, pass70, pass71;
+  desktop.AtPump(2, [&](HeadlessDesktop&) { pass1 = Form6->Image1->Picture()->Bitmap()->Pixels(); });
+  desktop.AtPump(71, [&](HeadlessDesktop&) { pass70 = Form6->Image1->Picture()->Bitmap()->Pixels(); });
+  desktop.AtPump(72, [&](HeadlessDesktop& d) {
+    pass71 = Form6->Image1->Picture()->Bitmap()->Pixels();
+    d.PressKey(1);
+  });
+  EXPECT_EQ(Run({}), 0);
+  ExpectSameRgb(pass1, AfterPasses(1));
+  ExpectSameRgb(pass70, AfterPasses(70));
+  ExpectSameRgb(pass71, AfterPasses(1));
+}
+
+// A file whose size changed: the bitmap and Image1 take the new size, the place stays.
+TEST_F(ShowMode, RereadTakesANewSizeButKeepsThePlace) {
+  const Bitmap32 bigger = Pattern(40, 30);
+  desktop.AtPump(30, [&](HeadlessDesktop&) { WritePicture(bigger); });
+  std::tuple<int, int, int, int> before, after;
+  desktop.AtPump(71, [&](HeadlessDesktop&) {
+    before = {Form6->Image1->Left(), Form6->Image1->Top(), Form6->Image1->Width(), Form6->Image1->Height()};
+  });
+  Bitmap32 pass71;
+  desktop.AtPump(72, [&](HeadlessDesktop&) {
+    after = {Form6->Image1->Left(), Form6->Image1->Top(), Form6->Image1->Width(), Form6->Image1->Height()};
+    pass71 = Form6->Image1->Picture()->Bitmap()->Pixels();
+  });
+  desktop.AtPump(73, [](HeadlessDesktop& d) { d.PressKey(1); });
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(before, std::tuple(kLeft, kTop, 16, 12));
+  EXPECT_EQ(after, std::tuple(kLeft, kTop, 40, 30));
+  Bitmap32 expected = bigger;
+  HuePassLiteral(expected);
+  ExpectSameRgb(pass71, expected);
+  // The frame shows the bigger picture from the same top-left corner.
+  const TRGB32 corner = MainWindow().frame.Row(kTop + 29)[kLeft + 39];
+  EXPECT_NE(std::tuple(corner.R, corner.G, corner.B), std::tuple(255, 255, 255));
+}
+
+// A failed re-read ends the loop, reported once; the last image stays and the triggers work.
+TEST_F(ShowMode, FailedRereadStopsTheLoopButNotTheWindow) {
+  desktop.AtPump(30, [&](HeadlessDesktop&) { std::filesystem::remove(PictureFile()); });
+  desktop.AtPump(200, [](HeadlessDesktop& d) {
+    EXPECT_EQ(d.Errors().size(), 1u);
+    EXPECT_TRUE(Schliessbar);
+    d.PressKey(1);
+  });
+  EXPECT_EQ(Run({}), 1);
+  ASSERT_EQ(desktop.Errors().size(), 1u);
+  EXPECT_NE(desktop.Errors()[0].find("Screensaver.bmp"), std::string::npos) << desktop.Errors()[0];
+  ExpectSameRgb(ShownPicture(), AfterPasses(70));
+  EXPECT_EQ(desktop.Pumps(), 200u);
+  EXPECT_TRUE(desktop.TaskbarVisible());
+}
+
+// The desktop asking the program to end (signal, window manager) ends the loop after its pass.
+TEST_F(ShowMode, OutsideCloseEndsTheLoopAfterItsPass) {
+  desktop.AtPump(6, [](HeadlessDesktop& d) { d.RequestClose(); });
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(desktop.Pumps(), 6u);
+  ExpectSameRgb(ShownPicture(), AfterPasses(5));
+  EXPECT_TRUE(desktop.TaskbarVisible());
+  EXPECT_FALSE(desktop.GaveUp());
+}
+
+// The picture beside the program, not in the working folder.
+TEST_F(ShowMode, MissingPictureIsReportedAndEndsTheProgram) {
+  std::filesystem::remove(PictureFile());
+  EXPECT_EQ(Run({}), 1);
+  ASSERT_EQ(desktop.Errors().size(), 1u);
+  EXPECT_NE(desktop.Errors()[0].find(PictureFile().string()), std::string::npos) << desktop.Errors()[0];
+  EXPECT_NE(desktop.Errors()[0].find("no such file"), std::string::npos) << desktop.Errors()[0];
+  EXPECT_TRUE(desktop.TaskbarVisible());
+  EXPECT_EQ(desktop.TaskbarHides(), 1);
+  EXPECT_EQ(desktop.Pumps(), 0u);
+  for (const auto& w : desktop.Windows()) EXPECT_FALSE(w.shown);
+}
+
+TEST_F(ShowMode, UnreadablePictureIsReportedWithItsReason) {
+  std::ofstream(PictureFile(), std::ios::binary) << "not a picture at all, really";
+  EXPECT_EQ(Run({}), 1);
+  ASSERT_EQ(desktop.Errors().size(), 1u);
+  EXPECT_EQ(desktop.Errors()[0].rfind("Cannot load picture \"" + PictureFile().string() + "\": ", 0), 0u)
+      << desktop.Errors()[0];
+  EXPECT_TRUE(desktop.TaskbarVisible());
+}
+
+}  // namespace
+}  // namespace vorlendaze::testing

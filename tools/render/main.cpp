@@ -1,0 +1,5 @@
+// vorlendaze-render: runs the saver's hue cycle on a picture without a desktop.
+//   vorlendaze-render [--passes N] [--apng FILE] INPUT.bmp OUTPUT.bmp|OUTPUT.png
+#include "tools/render/render.h"
+
+int main(int argc, char** argv) { return vorlendaze::render::RunRender(argc, argv); }
