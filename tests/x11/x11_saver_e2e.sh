@@ -186,7 +186,7 @@ case $scenario in
       start_saver /p $handle
       wait_saver_exit 5 || { kill "$saver_pid"; fail "/p '$handle': the saver still runs"; }
       [ "$saver_status" -ne 0 ] || fail "/p '$handle': exit status 0"
-      [ -s "$desktop_dir/saver.err" ] || fail "/p '$handle': no error message"
+      grep -qi window "$desktop_dir/saver.err" || fail "/p '$handle': no error about the window: $(cat "$desktop_dir/saver.err")"
       expect_panel_back "/p '$handle'"
     done
     ;;
