@@ -65,18 +65,24 @@ is_white() { [ "$1" = "255 255 255" ]; }
 # The hue cycle moves only the hue: a pixel's largest and smallest channel stay the picture's.
 extremes() { echo "$1" | tr ' ' '\n' | sort -n | sed -n '1p;$p' | tr '\n' ' '; }
 
-# Show mode running: panel gone, window mapped, picture painted.
+# Show mode running: panel gone, the window shown and holding the keyboard.
 start_show_mode() {
   xdotool mousemove "${1:-40}" "${2:-40}"
-  start_saver "${@:3}"
+  start_saver
   wait_until 10 panel_hidden || fail "show mode: the panel stays mapped"
-  painted() { screenshot "$desktop_dir/ready.rgb" && ! is_white "$(pixels "$desktop_dir/ready.rgb" "$((left + 5)),$((top + 5))")"; }
-  wait_until 15 painted || fail "show mode: no picture at ($left, $top)"
+  has_keyboard() {
+    local window
+    window=$(xdotool search --onlyvisible --name '^Form6$' | head -n1)
+    [ -n "$window" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ]
+  }
+  wait_until 10 has_keyboard || fail "show mode: the window does not get the keyboard"
 }
 
 case $scenario in
   show)
     start_show_mode
+    painted() { screenshot "$desktop_dir/ready.rgb" && ! is_white "$(pixels "$desktop_dir/ready.rgb" "$((left + 5)),$((top + 5))")"; }
+    wait_until 15 painted || fail "show mode: no picture at ($left, $top)"
     # Points inside the picture (corners, centre) and just outside it on every side.
     inside=("$left,$top" "$((left + picture_width - 1)),$((top + picture_height - 1))"
             "$((left + picture_width / 2)),$((top + picture_height / 2))" "$((left + 100)),$((top + 450))")
@@ -84,20 +90,25 @@ case $scenario in
                     "$((picture_width / 2)),$((picture_height / 2))" "100,450")
     outside=("$((left - 1)),$((top + 10))" "$((left + picture_width)),$((top + 10))"
              "$((left + 10)),$((top - 1))" "$((left + 10)),$((top + picture_height))" "5,5" "1275,795" "640,785")
-    screenshot "$desktop_dir/one.rgb"
-    sleep 0.3
-    screenshot "$desktop_dir/two.rgb"
-    mapfile -t first < <(pixels "$desktop_dir/one.rgb" "${inside[@]}")
-    mapfile -t second < <(pixels "$desktop_dir/two.rgb" "${inside[@]}")
     raw_picture "$desktop_dir/picture.rgb"
     mapfile -t original < <(pixels "$desktop_dir/picture.rgb" "${picture_points[@]}")
-    moved=0
+    screenshot "$desktop_dir/one.rgb"
+    mapfile -t first < <(pixels "$desktop_dir/one.rgb" "${inside[@]}")
     for i in "${!inside[@]}"; do
       [ "$(extremes "${first[i]}")" = "$(extremes "${original[i]}")" ] ||
         fail "picture pixel at ${inside[i]} is ${first[i]}, not a hue of ${original[i]}"
-      [ "${first[i]}" != "${second[i]}" ] && moved=1
     done
-    [ $moved -eq 1 ] || fail "the colours did not move between two screenshots: ${first[*]}"
+    # Later screenshots show other colours at the same places (a busy machine may take a while).
+    moved() {
+      screenshot "$desktop_dir/two.rgb"
+      mapfile -t second < <(pixels "$desktop_dir/two.rgb" "${inside[@]}")
+      [ "${first[*]}" != "${second[*]}" ]
+    }
+    wait_until 20 moved || fail "the colours did not move: ${first[*]}"
+    for i in "${!inside[@]}"; do
+      [ "$(extremes "${second[i]}")" = "$(extremes "${original[i]}")" ] ||
+        fail "picture pixel at ${inside[i]} is ${second[i]}, not a hue of ${original[i]}"
+    done
     mapfile -t around < <(pixels "$desktop_dir/two.rgb" "${outside[@]}")
     for i in "${!outside[@]}"; do
       is_white "${around[i]}" || fail "(${outside[i]}) outside the picture is ${around[i]}, not white"
