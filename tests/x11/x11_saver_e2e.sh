@@ -157,6 +157,14 @@ case $scenario in
     expect_panel_back "xkill"
     ;;
 
+  server-gone)
+    start_show_mode
+    kill "${desktop_pids[0]}"  # Xvfb
+    wait_saver_exit 10 || fail "X server gone: the saver still runs"
+    [ "$saver_status" -ne 0 ] || fail "X server gone: reported as success"
+    grep -q "lost the connection" "$desktop_dir/saver.err" || fail "X server gone: $(cat "$desktop_dir/saver.err")"
+    ;;
+
   preview)
     "$preview_host" >"$desktop_dir/host.out" &
     desktop_pids+=($!)
