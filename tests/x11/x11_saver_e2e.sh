@@ -47,7 +47,7 @@ expect_panel_back() {
   wait_until 5 panel_shown || fail "$1: the panel is not mapped again ($(map_state "$panel"))"
 }
 
-# Screenshots and the picture as raw 8-bit RGB, WIDTH in the file's name's companion.
+# Screenshots and the picture as raw 8-bit RGB files, each with its width in FILE.width.
 screenshot() { import -window root -depth 8 "rgb:$1"; echo 1280 >"$1.width"; }
 raw_picture() { convert "$picture" -depth 8 "rgb:$1"; echo "$picture_width" >"$1.width"; }
 # pixels FILE X,Y...: one "r g b" line per point (one process for all: this desktop is busy).
