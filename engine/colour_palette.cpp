@@ -18,15 +18,57 @@ std::size_t ColourPalette::Collect(const TRGB32* pixels, std::size_t n) {
     ranks_[w] = count;
     count += std::uint32_t(std::popcount(present_[w]));
   }
+  count_ = count;
   return count;
 }
 
-void ColourPalette::ListColours(std::uint32_t* colours) const {
-  for (std::size_t w = 0; w < kWords; ++w) {
-    for (std::uint64_t bits = present_[w]; bits != 0; bits &= bits - 1) {
-      *colours++ = std::uint32_t(w * 64 + std::size_t(std::countr_zero(bits)));
+// The numbering loop, built twice: for processors with the popcount instruction, which
+// halves its time, and for any x86-64.
+namespace {
+
+using Numbering = void (*)(const ColourPalette& palette, std::uint32_t* numbers,
+                           const TRGB32* pixels, std::size_t n, std::uint32_t* index,
+                           std::uint32_t* colours);
+
+[[gnu::always_inline]] inline void NumberPixels(const ColourPalette& palette, std::uint32_t* numbers,
+                                                const TRGB32* pixels, std::size_t n,
+                                                std::uint32_t* index, std::uint32_t* colours) {
+  constexpr std::uint32_t kUnnumbered = ~0u;
+  std::uint32_t next = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint32_t& number = numbers[palette.RankOf(pixels[i])];
+    if (number == kUnnumbered) {
+      number = next++;
+      colours[number] = std::bit_cast<std::uint32_t>(pixels[i]) & 0x00FFFFFFu;
     }
+    index[i] = number;
   }
+}
+
+[[gnu::target("popcnt")]] void NumberWithPopcount(const ColourPalette& palette, std::uint32_t* numbers,
+                                                  const TRGB32* pixels, std::size_t n,
+                                                  std::uint32_t* index, std::uint32_t* colours) {
+  NumberPixels(palette, numbers, pixels, n, index, colours);
+}
+
+void NumberPortably(const ColourPalette& palette, std::uint32_t* numbers, const TRGB32* pixels,
+                    std::size_t n, std::uint32_t* index, std::uint32_t* colours) {
+  NumberPixels(palette, numbers, pixels, n, index, colours);
+}
+
+}  // namespace
+
+void ColourPalette::NumberByAppearance(const TRGB32* pixels, std::size_t n,
+                                       std::uint32_t* index, std::uint32_t* colours) {
+  // Kept while it fits twice over: a re-read picture rarely changes its colour count much,
+  // and fresh memory is slow to touch.
+  if (numbers_.capacity() < count_ || numbers_.capacity() / 2 > count_) {
+    std::vector<std::uint32_t>().swap(numbers_);
+  }
+  numbers_.assign(count_, ~0u);
+  static const Numbering number =
+      (__builtin_cpu_init(), __builtin_cpu_supports("popcnt")) ? NumberWithPopcount : NumberPortably;
+  number(*this, numbers_.data(), pixels, n, index, colours);
 }
 
 }  // namespace vorlendaze

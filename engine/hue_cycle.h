@@ -46,9 +46,11 @@ class PassCadence {
 // (a fresh read, any outside write, another bitmap) is analysed again first.
 //
 // A pass maps each colour by one fixed function, so the work is done per distinct colour:
-// with few enough colours, the colours of the next kPrecomputedPasses passes are worked out
-// at analysis time and a pass only looks each pixel's colour up; with more, the palette is
-// advanced once per pass; with nearly one colour per pixel, each pixel is mapped directly.
+// the analysis numbers the picture's colours and works out their colours for as many coming
+// passes as the precompute room holds (a whole cycle of kPrecomputedPasses for up to about
+// 200,000 colours by default), the rest a share per pass; a pass then writes each pixel from
+// its colour's number. A picture with more colours than half its pixels, or too many for
+// the room, is mapped pixel by pixel instead.
 class HueCycle {
  public:
   // Passes after an analysis whose colours are worked out in advance: one cycle between
@@ -59,6 +61,7 @@ class HueCycle {
   static constexpr std::size_t kDefaultPrecomputeBytes = std::size_t{56} << 20;
 
   HueCycle() : HueCycle(kDefaultPrecomputeBytes) {}
+  // precompute_bytes: room for the colours of coming passes and the colour numbering.
   explicit HueCycle(std::size_t precompute_bytes);
   ~HueCycle();
   HueCycle(const HueCycle&) = delete;

@@ -1,5 +1,7 @@
 #include "engine/hue_tables.h"
 
+#include <cstring>
+
 #include "engine/colour.h"
 #include "engine/hue_cycle.h"
 
@@ -8,6 +10,7 @@ namespace vorlendaze {
 namespace {
 
 constexpr std::uint8_t kBlueShift = 0, kGreenShift = 8, kRedShift = 16;
+constexpr int kB = 0, kG = 1, kR = 2;  // byte positions in the pixel word
 
 // One (Maximum, Minimum, middle) colour with Minimum 0 per ordering, as RGBtoHSV sees it:
 // the hue depends only on diff and Maximum - middle, so this stands for all of them.
@@ -34,19 +37,23 @@ const HueTables& HueTables::Get() {
 
 HueTables::Layout HueTables::LayoutOf(std::int32_t h) {
   const std::int32_t ht = h * 6;
-  const std::uint8_t j = std::uint8_t(ht % 360 / 6);
-  const std::uint8_t t3 = std::uint8_t(60 - j);  // t3 of d is t2 of 360 - d
+  const int j = ht % 360 / 6;
+  const int t3 = 60 - j;  // t3 of d is t2 of 360 - d
   switch (ht / 360) {
-    case 0: return {t3, kRedShift, kBlueShift, kGreenShift};
-    case 1: return {j, kGreenShift, kBlueShift, kRedShift};
-    case 2: return {t3, kGreenShift, kRedShift, kBlueShift};
-    case 3: return {j, kBlueShift, kRedShift, kGreenShift};
-    case 4: return {t3, kBlueShift, kGreenShift, kRedShift};
-    default: return {j, kRedShift, kGreenShift, kBlueShift};
+    case 0: return MakeLayout(t3, kR, kB, kG);
+    case 1: return MakeLayout(j, kG, kB, kR);
+    case 2: return MakeLayout(t3, kG, kR, kB);
+    case 3: return MakeLayout(j, kB, kR, kG);
+    case 4: return MakeLayout(t3, kB, kG, kR);
+    default: return MakeLayout(j, kR, kG, kB);
   }
 }
 
-HueTables::HueTables() : hues_(6 * kPairs), rows_(std::size_t(kPairs) * kRowBytes) {
+HueTables::HueTables()
+    : hues_(6 * kPairs),
+      pass_layouts_(6 * kPairs + kGatherSlack),
+      rows_(std::size_t(kPairs) * kRowBytes + kGatherSlack),
+      avx2_((__builtin_cpu_init(), __builtin_cpu_supports("avx2"))) {
   // Keys no colour has (r >= g >= b but r < b, and its reverse) keep shape 0.
   for (std::uint32_t o = 0; o < 6; ++o) {
     const Ordering& ordering = kOrderings[o];
@@ -58,7 +65,9 @@ HueTables::HueTables() : hues_(6 * kPairs), rows_(std::size_t(kPairs) * kRowByte
         std::uint8_t saturation, value;
         RGBtoHSV(std::uint8_t(level[ordering.red]), std::uint8_t(level[ordering.green]),
                  std::uint8_t(level[ordering.blue]), hue, saturation, value);
-        hues_[o * kPairs + kTriangle[std::size_t(diff)] + std::uint32_t(k)] = std::uint16_t(hue);
+        const std::size_t at = o * kPairs + kTriangle[std::size_t(diff)] + std::uint32_t(k);
+        hues_[at] = std::uint16_t(hue);
+        pass_layouts_[at] = LayoutOf(HueStep(hue));
       }
     }
   }
@@ -71,10 +80,35 @@ HueTables::HueTables() : hues_(6 * kPairs), rows_(std::size_t(kPairs) * kRowByte
       row[kT1Column] = std::uint8_t(IntensityT1(s, v));
     }
   }
-  for (std::int32_t h = 0; h <= 360; ++h) {
-    layouts_[std::size_t(h)] = LayoutOf(h);
-    pass_layouts_[std::size_t(h)] = LayoutOf(HueStep(h));
+  for (std::int32_t h = 0; h <= 360; ++h) layouts_[std::size_t(h)] = LayoutOf(h);
+}
+
+void HueTables::PassAll(const void* in, void* out, std::size_t n, std::uint32_t keep,
+                        std::uint32_t add) const {
+  if (avx2_) {
+    PassAllWithAvx2(in, out, n, keep, add);
+  } else {
+    PassAllPortable(in, out, n, keep, add);
   }
+}
+
+void HueTables::PassAllPortable(const void* in, void* out, std::size_t n, std::uint32_t keep,
+                                std::uint32_t add) const {
+  const auto* from = static_cast<const unsigned char*>(in);
+  auto* to = static_cast<unsigned char*>(out);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint32_t word;
+    std::memcpy(&word, from + 4 * i, 4);
+    word = Pass(word) | (word & keep) | add;
+    std::memcpy(to + 4 * i, &word, 4);
+  }
+}
+
+bool HueTables::PassAllAvx2(const void* in, void* out, std::size_t n, std::uint32_t keep,
+                            std::uint32_t add) const {
+  if (!avx2_) return false;
+  PassAllWithAvx2(in, out, n, keep, add);
+  return true;
 }
 
 std::int32_t HueTables::Hue(std::uint8_t red, std::uint8_t green, std::uint8_t blue) const {

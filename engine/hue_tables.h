@@ -9,6 +9,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,12 @@ class HueTables {
   // The process's one set of tables, built on first use (about 2.4 MiB).
   static const HueTables& Get();
 
+  // Bytes held by the tables.
+  std::size_t MemoryBytes() const {
+    return (hues_.capacity() + pass_layouts_.capacity()) * sizeof(std::uint16_t) +
+           rows_.capacity() + sizeof(*this);
+  }
+
   // RGBtoHSV's Hue of a colour.
   std::int32_t Hue(std::uint8_t red, std::uint8_t green, std::uint8_t blue) const;
 
@@ -31,6 +38,16 @@ class HueTables {
   // these extremes (S = SaturationOf(maximum, minimum), V = maximum), as a pixel word with
   // bits 24-31 zero.
   std::uint32_t HsvToPixel(std::int32_t h, std::uint8_t maximum, std::uint8_t minimum) const;
+
+  // One hue pass over n pixel words: out[i] = Pass(in[i]) | (in[i] & keep) | add, where in
+  // may be out. Uses AVX2 where the processor has it.
+  void PassAll(const void* in, void* out, std::size_t n, std::uint32_t keep, std::uint32_t add) const;
+  // The same with the portable code only, and with the AVX2 code (false, doing nothing,
+  // on a processor without it). PassAll picks one of them.
+  void PassAllPortable(const void* in, void* out, std::size_t n, std::uint32_t keep,
+                       std::uint32_t add) const;
+  bool PassAllAvx2(const void* in, void* out, std::size_t n, std::uint32_t keep,
+                   std::uint32_t add) const;
 
   // One hue pass on one colour: RGBtoHSV, HueStep, HSVtoRGB. Reads bits 0-23 of the pixel
   // word; the result has bits 24-31 zero.
@@ -42,19 +59,18 @@ class HueTables {
     const Shape shape = shapes_[ShapeKey(r, g, b)];
     const std::uint32_t middle = (pixel >> shape.middle_shift) & 0xFF;
     const std::uint32_t diff = maximum - minimum;
-    const std::int32_t hue = hues_[shape.hue_offset + kTriangle[diff] + (maximum - middle)];
-    return Compose(pass_layouts_[std::size_t(hue)], maximum, minimum);
+    return Compose(pass_layouts_[shape.hue_offset + kTriangle[diff] + (maximum - middle)],
+                   maximum, minimum);
   }
 
  private:
   // Where HSVtoRGB puts V, t1 and the t2 / t3 intensity for one hue, and which intensity
-  // column that is (u, with 6u = d for t2 and 6u = 360 - d for t3).
-  struct Layout {
-    std::uint8_t column;
-    std::uint8_t value_shift;
-    std::uint8_t t1_shift;
-    std::uint8_t tx_shift;
-  };
+  // column that is (u, with 6u = d for t2 and 6u = 360 - d for t3), packed in 12 bits:
+  // the column, then the three channels' byte positions (0 = B, 1 = G, 2 = R).
+  using Layout = std::uint16_t;
+  static constexpr Layout MakeLayout(int column, int value_at, int t1_at, int tx_at) {
+    return Layout(column | value_at << 6 | t1_at << 8 | tx_at << 10);
+  }
   // The hue's expression for one ordering of the channels, found from which channel is the
   // maximum and which the middle one.
   struct Shape {
@@ -66,6 +82,8 @@ class HueTables {
   static constexpr int kT1Column = 61;      // t1 sits after the columns
   static constexpr int kRowBytes = 64;      // one cache line per (Maximum, Minimum) pair
   static constexpr std::uint32_t kPairs = 256 * 257 / 2;
+  // The vector code reads 4 bytes wherever it needs 1 or 2: room past the last entry.
+  static constexpr std::size_t kGatherSlack = 4;
 
   static constexpr std::array<std::uint32_t, 256> kTriangle = [] {
     std::array<std::uint32_t, 256> t{};
@@ -80,19 +98,24 @@ class HueTables {
 
   std::uint32_t Compose(Layout layout, std::uint32_t maximum, std::uint32_t minimum) const {
     const std::uint8_t* row = &rows_[std::size_t(kTriangle[maximum] + minimum) * kRowBytes];
-    return maximum << layout.value_shift | std::uint32_t(row[kT1Column]) << layout.t1_shift |
-           std::uint32_t(row[layout.column]) << layout.tx_shift;
+    return maximum << (layout >> 3 & 0x18) | std::uint32_t(row[kT1Column]) << (layout >> 5 & 0x18) |
+           std::uint32_t(row[layout & 63]) << (layout >> 7 & 0x18);
   }
 
   static Layout LayoutOf(std::int32_t h);
+  void PassAllWithAvx2(const void* in, void* out, std::size_t n, std::uint32_t keep,
+                       std::uint32_t add) const;
 
   HueTables();
 
   std::array<Shape, 8> shapes_{};
-  std::vector<std::uint16_t> hues_;       // 6 orderings × kPairs, indexed by (diff, M - middle)
+  // 6 orderings × kPairs, indexed by (diff, Maximum - middle): the hue, and the layout of
+  // the hue after one HueStep.
+  std::vector<std::uint16_t> hues_;
+  std::vector<Layout> pass_layouts_;
   std::vector<std::uint8_t> rows_;        // kPairs × kRowBytes, indexed by (Maximum, Minimum)
   std::array<Layout, 361> layouts_{};     // HSVtoRGB's layout for hue h
-  std::array<Layout, 361> pass_layouts_{};  // the layout of HueStep(h)
+  bool avx2_ = false;
 };
 
 }  // namespace vorlendaze

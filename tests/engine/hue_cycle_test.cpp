@@ -91,9 +91,10 @@ TEST(HueCycle, EveryColourMatchesTheLiteralPass) {
   RunSideBySide(cycle, fast, literal, 3);
 }
 
-// The precompute room decides the strategy for these pictures: with the default room their
-// colours fit; with none, a picture with repeated colours steps its palette and noise is
-// mapped pixel by pixel.
+// The precompute room decides the strategy for these pictures (12545 colours at first): with
+// the default room the colours of a whole cycle fit; with room for a few passes the rest is
+// worked out pass by pass; with room for one, the palette steps once per pass; without,
+// and for noise, pixels are mapped one by one.
 struct StrategyCase {
   const char* name;
   std::function<Bitmap32(int, int)> picture;
@@ -130,8 +131,15 @@ INSTANTIATE_TEST_SUITE_P(
                      HueCycle::kDefaultPrecomputeBytes},
         StrategyCase{"PrecomputedAlphaPerPixel", [](int w, int h) { return SmoothPicture(w, h, Alpha::kPerPixel); },
                      HueCycle::kDefaultPrecomputeBytes},
-        StrategyCase{"PaletteStepZeroAlpha", [](int w, int h) { return SmoothPicture(w, h, Alpha::kZero); }, 0},
-        StrategyCase{"PaletteStepAlphaPerPixel", [](int w, int h) { return SmoothPicture(w, h, Alpha::kPerPixel); }, 0},
+        StrategyCase{"RingOfSomePassesOpaque", [](int w, int h) { return SmoothPicture(w, h, Alpha::kOpaque); },
+                     8 * 12545 * 4},
+        StrategyCase{"RingOfSomePassesAlphaPerPixel", [](int w, int h) { return SmoothPicture(w, h, Alpha::kPerPixel); },
+                     8 * 12545 * 4},
+        StrategyCase{"PaletteStepZeroAlpha", [](int w, int h) { return SmoothPicture(w, h, Alpha::kZero); },
+                     2 * 12545 * 4},
+        StrategyCase{"PaletteStepAlphaPerPixel", [](int w, int h) { return SmoothPicture(w, h, Alpha::kPerPixel); },
+                     2 * 12545 * 4},
+        StrategyCase{"PerPixelForLackOfRoom", [](int w, int h) { return SmoothPicture(w, h, Alpha::kPerPixel); }, 0},
         StrategyCase{"PerPixelOpaque", [](int w, int h) { return NoisePicture(w, h, Alpha::kOpaque); }, 0},
         StrategyCase{"PerPixelAlphaPerPixel", [](int w, int h) { return NoisePicture(w, h, Alpha::kPerPixel); }, 0}),
     [](const testing::TestParamInfo<StrategyCase>& info) { return std::string(info.param.name); });

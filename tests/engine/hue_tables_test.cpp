@@ -3,7 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <functional>
+#include <iostream>
+#include <utility>
+#include <vector>
+
 #include "engine/colour.h"
+#include "engine/hue_cycle.h"
 
 namespace vorlendaze {
 namespace {
@@ -44,6 +52,48 @@ TEST(HueTables, HsvToPixelMatchesHSVtoRGBForEveryHueAndExtremes) {
         }
       }
     }
+  }
+}
+
+// Both ways of running a pass over many pixels, on every colour, with A kept per pixel or
+// set, from an odd start and length so that the vector code's tail runs too.
+TEST(HueTables, PassAllMatchesTheLiteralPassForEveryColour) {
+  const HueTables& tables = HueTables::Get();
+  constexpr std::size_t kColours = std::size_t{1} << 24;
+  std::vector<std::uint32_t> in(kColours), expected(kColours), out(kColours);
+  for (std::uint32_t c = 0; c < kColours; ++c) {
+    in[c] = c | (c * 37 >> 5) << 24;
+    TRGB32 pixel = std::bit_cast<TRGB32>(in[c]);
+    HuePixelLiteral(pixel);
+    expected[c] = std::bit_cast<std::uint32_t>(pixel);
+  }
+  using Run = std::function<bool(const void*, void*, std::size_t, std::uint32_t, std::uint32_t)>;
+  const std::pair<const char*, Run> ways[] = {
+      {"portable", [&](const void* i, void* o, std::size_t n, std::uint32_t keep, std::uint32_t add) {
+         tables.PassAllPortable(i, o, n, keep, add);
+         return true;
+       }},
+      {"avx2", [&](const void* i, void* o, std::size_t n, std::uint32_t keep, std::uint32_t add) {
+         return tables.PassAllAvx2(i, o, n, keep, add);
+       }},
+  };
+  for (const auto& [name, run] : ways) {
+    SCOPED_TRACE(name);
+    if (!run(in.data(), out.data(), kColours, kAlphaMask, 0)) {
+      std::cout << "no AVX2 on this processor: " << name << " not run\n";
+      continue;
+    }
+    for (std::size_t c = 0; c < kColours; ++c) {
+      if (out[c] != expected[c]) FAIL() << std::hex << in[c] << ": " << out[c] << " != " << expected[c];
+    }
+    std::fill(out.begin(), out.end(), 0);
+    run(in.data() + 1, out.data() + 1, kColours - 4, 0, 0x5A000000u);
+    for (std::size_t c = 1; c < kColours - 3; ++c) {
+      const std::uint32_t want = (expected[c] & kRgbMask) | 0x5A000000u;
+      if (out[c] != want) FAIL() << std::hex << in[c] << ": " << out[c] << " != " << want;
+    }
+    EXPECT_EQ(out[0], 0u);
+    EXPECT_EQ(out[kColours - 3], 0u);
   }
 }
 

@@ -1,0 +1,82 @@
+#include "bench/bench_pictures.h"
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace vorlendaze {
+
+namespace {
+
+// HSV (all 0..1) to 8-bit RGB, the usual hexcone model.
+TRGB32 FromHsv(double h, double s, double v) {
+  h = (h - std::floor(h)) * 6.0;
+  const int sector = int(h) % 6;
+  const double f = h - std::floor(h);
+  const double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+  double r, g, b;
+  switch (sector) {
+    case 0: r = v, g = t, b = p; break;
+    case 1: r = q, g = v, b = p; break;
+    case 2: r = p, g = v, b = t; break;
+    case 3: r = p, g = q, b = v; break;
+    case 4: r = t, g = p, b = v; break;
+    default: r = v, g = p, b = q; break;
+  }
+  auto byte = [](double c) { return std::uint8_t(std::lround(c * 255.0)); };
+  return {byte(b), byte(g), byte(r), 0xFF};
+}
+
+}  // namespace
+
+Bitmap32 PhotoLikePicture() {
+  const double w = kBenchWidth, hgt = kBenchHeight;
+  const double tau = 2 * std::numbers::pi;
+  struct Disc { double x, y, r, hue; };
+  const Disc discs[] = {{480, 324, 216, 0.0}, {1440, 306, 168, 0.33}, {1008, 774, 264, 0.66}};
+  Bitmap32 bitmap;
+  bitmap.SetSize(kBenchWidth, kBenchHeight);
+  for (int y = 0; y < kBenchHeight; ++y) {
+    TRGB32* row = *bitmap.ScanLine(y);
+    for (int x = 0; x < kBenchWidth; ++x) {
+      const double cx = x - w / 2, cy = y - hgt / 2;
+      const double angle = std::atan2(cy, cx) / tau;
+      const double radius = std::hypot(cx, cy) / std::hypot(w / 2, hgt / 2);
+      double hue = x / w * 0.6 + angle * 0.5 + 0.1 * std::sin(y / 89.0);
+      double sat = 0.45 + 0.5 * (0.5 + 0.5 * std::cos(radius * 18));
+      double val = 0.55 + 0.45 * (0.5 + 0.5 * std::sin(x / 127.0 + y / 170.0));
+      for (const Disc& d : discs) {
+        const double dist = std::hypot(x - d.x, y - d.y);
+        if (dist < d.r) hue = d.hue + dist / d.r * 0.15, sat = 0.95, val = 0.95 - 0.3 * dist / d.r;
+      }
+      row[x] = FromHsv(hue, sat, val);
+    }
+  }
+  return bitmap;
+}
+
+Bitmap32 NoisePicture() {
+  std::mt19937 random(20261216);
+  Bitmap32 bitmap;
+  bitmap.SetSize(kBenchWidth, kBenchHeight);
+  TRGB32* pixels = bitmap.Pixels();
+  for (std::size_t i = 0; i < bitmap.PixelCount(); ++i) {
+    const std::uint32_t c = random();
+    pixels[i] = {std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16), 0xFF};
+  }
+  return bitmap;
+}
+
+std::size_t DistinctColours(const Bitmap32& bitmap) {
+  std::vector<bool> seen(std::size_t{1} << 24);
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < bitmap.PixelCount(); ++i) {
+    const TRGB32 p = bitmap.Pixels()[i];
+    const std::size_t c = std::size_t(p.R) << 16 | std::size_t(p.G) << 8 | p.B;
+    if (!seen[c]) seen[c] = true, ++count;
+  }
+  return count;
+}
+
+}  // namespace vorlendaze

@@ -1,0 +1,20 @@
+// The benchmark's 1920 × 1080 pictures.
+#pragma once
+
+#include "engine/pixels.h"
+
+namespace vorlendaze {
+
+inline constexpr int kBenchWidth = 1920;
+inline constexpr int kBenchHeight = 1080;
+
+// Photo-like: smooth saturated hue bands, soft rings and shaded discs, opaque.
+Bitmap32 PhotoLikePicture();
+
+// The worst case: random colours, about two million distinct ones, opaque.
+Bitmap32 NoisePicture();
+
+// Distinct colours (R, G, B) of a bitmap.
+std::size_t DistinctColours(const Bitmap32& bitmap);
+
+}  // namespace vorlendaze

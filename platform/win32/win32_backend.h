@@ -1,0 +1,127 @@
+// The Win32 desktop behind the Backend interface. One class; its methods are spread over the
+// win32_*.cpp files by job (program, desktop, window, tracking, surface, events).
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// The interface's method of that name, not the ANSI/wide switch.
+#undef CreateWindow
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace vorlendaze::platform::win32 {
+
+class Win32Backend final : public Backend {
+ public:
+  Win32Backend();
+  ~Win32Backend() override;
+  Win32Backend(const Win32Backend&) = delete;
+  Win32Backend& operator=(const Win32Backend&) = delete;
+
+  std::filesystem::path ProgramPath() override;
+  std::vector<std::string> Arguments(int argc, char** argv) override;
+  void ReportError(std::string_view message) override;
+
+  Size PrimaryDisplaySize() override;
+  Point CursorPos() override;
+  TaskbarId FindTaskbar() override;
+  void ShowTaskbar(TaskbarId taskbar, bool visible) override;
+
+  std::optional<Rect> GetWindowRect(NativeHandle window) override;
+
+  WindowId CreateWindow(const WindowParams& params) override;
+  void DestroyWindow(WindowId window) override;
+  void ShowWindow(WindowId window, bool maximized) override;
+  void SetBounds(WindowId window, const Rect& bounds) override;
+  void SetCursor(WindowId window, Cursor cursor) override;
+  NativeHandle HandleOf(WindowId window) override;
+  bool SetParent(WindowId window, NativeHandle host) override;
+  bool IsWindowVisible(WindowId window) override;
+
+  RegionId CreateTrackingRegion(WindowId window, const Rect& bounds) override;
+  void MoveTrackingRegion(RegionId region, const Rect& bounds) override;
+
+  Surface BackBuffer(WindowId window) override;
+  void Present(WindowId window, const Rect& changed) override;
+
+  std::uint64_t NowMs() override;
+  void PumpEvents(std::optional<std::uint64_t> wait_until_ms) override;
+
+  // Shows every taskbar this backend hid; safe to call from a crash handler.
+  void RestoreTaskbars();
+
+ private:
+  // The DIB section a window composes into and paints from.
+  struct BackBufferDib {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ previous = nullptr;
+    TRGB32* pixels = nullptr;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+  };
+
+  struct WindowRecord {
+    Win32Backend* backend = nullptr;
+    WindowId id = 0;
+    HWND hwnd = nullptr;
+    WindowEvents* events = nullptr;
+    TRGB32 colour{};
+    DWORD style = 0;
+    DWORD ex_style = 0;
+    Cursor cursor = Cursor::Default;
+    bool destroying = false;     // our own DestroyWindow is running
+    bool leave_tracked = false;  // TrackMouseEvent(TME_LEAVE) is armed
+    BackBufferDib buffer;
+  };
+
+  struct RegionRecord {
+    WindowId window = 0;
+    Rect bounds;
+    bool inside = false;
+  };
+
+  enum class EventKind { Activated, KeyDown, PointerEntered, PointerLeft, CloseRequested };
+  struct PendingEvent {
+    WindowId window = 0;
+    EventKind kind = EventKind::Activated;
+    std::uint32_t value = 0;  // key code or region id
+  };
+
+  // win32_window.cpp
+  static void RegisterWindowClass();
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT HandleMessage(WindowRecord& window, UINT message, WPARAM wparam, LPARAM lparam);
+
+  WindowRecord* Find(WindowId window);
+  void Queue(WindowId window, EventKind kind, std::uint32_t value = 0);
+  bool DeliverPending();
+
+  // win32_tracking.cpp
+  void PointerAt(WindowRecord& window, POINT client);
+  void PointerGone(WindowRecord& window);
+  void CheckPointerNow();
+
+  // win32_surface.cpp
+  static void ReleaseBuffer(BackBufferDib& buffer);
+  void Paint(WindowRecord& window);
+
+  std::map<WindowId, std::unique_ptr<WindowRecord>> windows_;
+  std::map<RegionId, RegionRecord> regions_;
+  std::deque<PendingEvent> pending_;
+  std::vector<HWND> hidden_taskbars_;
+  HWND last_active_ = nullptr;        // the program's focused window, for Activated
+  bool pointer_check_pending_ = false;  // windows or regions moved under a still pointer
+  WindowId next_window_ = 1;
+  RegionId next_region_ = 1;
+};
+
+}  // namespace vorlendaze::platform::win32

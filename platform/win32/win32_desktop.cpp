@@ -1,0 +1,49 @@
+// The desktop around the program: the primary display, the pointer, the taskbar, and host
+// windows named by handle.
+#include <algorithm>
+
+#include "platform/win32/win32_backend.h"
+#include "platform/win32/win32_handles.h"
+
+namespace vorlendaze::platform::win32 {
+
+Size Win32Backend::PrimaryDisplaySize() {
+  // Real pixels: the manifest makes the process DPI-aware, so nothing is scaled.
+  return Size{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+Point Win32Backend::CursorPos() {
+  POINT p{};
+  GetCursorPos(&p);
+  return Point{p.x, p.y};
+}
+
+TaskbarId Win32Backend::FindTaskbar() {
+  return FromHwnd(FindWindowW(L"Shell_TrayWnd", nullptr));
+}
+
+void Win32Backend::ShowTaskbar(TaskbarId taskbar, bool visible) {
+  const HWND hwnd = ToHwnd(taskbar);
+  if (hwnd == nullptr) return;
+  ::ShowWindow(hwnd, visible ? SW_SHOW : SW_HIDE);
+  // Remembered so that every way out (destructor, crash, session end) shows it again.
+  const auto known = std::find(hidden_taskbars_.begin(), hidden_taskbars_.end(), hwnd);
+  if (!visible && known == hidden_taskbars_.end()) hidden_taskbars_.push_back(hwnd);
+  if (visible && known != hidden_taskbars_.end()) hidden_taskbars_.erase(known);
+}
+
+void Win32Backend::RestoreTaskbars() {
+  for (const HWND hwnd : hidden_taskbars_) {
+    if (IsWindow(hwnd)) ::ShowWindow(hwnd, SW_SHOW);
+  }
+  hidden_taskbars_.clear();
+}
+
+std::optional<Rect> Win32Backend::GetWindowRect(NativeHandle window) {
+  const HWND hwnd = ToHwnd(window);
+  RECT r{};
+  if (hwnd == nullptr || !IsWindow(hwnd) || !::GetWindowRect(hwnd, &r)) return std::nullopt;
+  return ToRect(r);
+}
+
+}  // namespace vorlendaze::platform::win32

@@ -1,0 +1,49 @@
+// Time and the event pump: Windows messages are dispatched, and what they meant for the
+// toolkit is handed over afterwards, in arrival order.
+#include <algorithm>
+
+#include "platform/win32/win32_backend.h"
+
+namespace vorlendaze::platform::win32 {
+
+std::uint64_t Win32Backend::NowMs() { return GetTickCount64(); }
+
+bool Win32Backend::DeliverPending() {
+  bool delivered = false;
+  while (!pending_.empty()) {
+    const PendingEvent event = pending_.front();
+    pending_.pop_front();
+    const WindowRecord* record = Find(event.window);
+    if (record == nullptr || record->events == nullptr) continue;
+    // A handler may run for long (the show's loop runs inside Activated) and pump again,
+    // or destroy the window: nothing of the record is used after the call.
+    WindowEvents& events = *record->events;
+    delivered = true;
+    switch (event.kind) {
+      case EventKind::Activated: events.Activated(); break;
+      case EventKind::KeyDown: events.KeyDown(event.value); break;
+      case EventKind::PointerEntered: events.PointerEntered(event.value); break;
+      case EventKind::PointerLeft: events.PointerLeft(event.value); break;
+      case EventKind::CloseRequested: events.CloseRequested(); break;
+    }
+  }
+  return delivered;
+}
+
+void Win32Backend::PumpEvents(std::optional<std::uint64_t> wait_until_ms) {
+  for (;;) {
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) continue;  // the toolkit decides when the program ends
+      DispatchMessageW(&message);
+    }
+    if (pointer_check_pending_) CheckPointerNow();
+    if (DeliverPending() || !wait_until_ms) return;
+    const std::uint64_t now = NowMs();
+    if (now >= *wait_until_ms) return;
+    const DWORD timeout = DWORD(std::min<std::uint64_t>(*wait_until_ms - now, INFINITE - 1));
+    MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  }
+}
+
+}  // namespace vorlendaze::platform::win32

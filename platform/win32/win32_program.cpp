@@ -1,0 +1,41 @@
+// The program itself: its own path, its command line, and errors the user can see.
+#include <cstdio>
+
+#include "platform/win32/win32_backend.h"
+#include "platform/win32/win32_text.h"
+
+namespace vorlendaze::platform::win32 {
+
+std::filesystem::path Win32Backend::ProgramPath() {
+  // Grows the buffer until the path fits: long-path folders exceed MAX_PATH.
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      return std::filesystem::path(path);
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+std::vector<std::string> Win32Backend::Arguments(int, char**) {
+  // main()'s argv is in the ANSI code page; the wide command line keeps every character.
+  return ArgumentsOfCommandLine(GetCommandLineW());
+}
+
+void Win32Backend::ReportError(std::string_view message) {
+  // A GUI program usually has no stderr; when it has one (started from a console or with
+  // redirected handles), the message goes there as well.
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  if (error != nullptr && error != INVALID_HANDLE_VALUE && GetFileType(error) != FILE_TYPE_UNKNOWN) {
+    const std::string line = "Vorlendaze: " + std::string(message) + "\n";
+    DWORD written = 0;
+    WriteFile(error, line.data(), DWORD(line.size()), &written, nullptr);
+  }
+  MessageBoxW(nullptr, Widen(message).c_str(), L"Vorlendaze",
+              MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
+}
+
+}  // namespace vorlendaze::platform::win32

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The Windows build: cross-compiles with mingw-w64 into build-win/ (build-win/bin/Vorlendaze.scr
+# beside Screensaver.bmp), then runs its test suite and the saver end to end under Wine, in a
+# virtual desktop with a taskbar on a private Xvfb.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+build=$root/build-win
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j2
+
+source "$root/tests/win32/wine_desktop.sh"
+wine_desktop_start "$build"
+trap wine_desktop_stop EXIT
+
+# Engine, reader, toolkit, saver tests side by side; the backend's own share the one desktop.
+ctest --test-dir "$build" --output-on-failure --timeout 600 -j2 -LE win32
+ctest --test-dir "$build" --output-on-failure --timeout 120 -j1 -L win32
+bash "$root/tests/win32/saver_e2e.sh" "$build"

@@ -1,0 +1,61 @@
+// LoadBmpFile on what only POSIX systems have: a path through a file, pipes, and
+// permissions that even root's tests can meet.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/reader/bmp_file_fixture.h"
+
+namespace vorlendaze::bmp {
+namespace {
+
+namespace fs = std::filesystem;
+using BmpFilePosix = testing::BmpFileTest;
+
+// The reason LoadBmpFile gives for path, found by an unprivileged process when this one
+// runs as root (which file permissions do not stop).
+std::string ReasonWithoutPrivileges(const fs::path& path) {
+  if (::geteuid() != 0) {
+    Bitmap32 bitmap;
+    std::string reason;
+    return LoadBmpFile(path, bitmap, reason) ? "loaded" : reason;
+  }
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) return "pipe failed";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe_ends[0]);
+    std::string reason = "could not drop privileges";
+    if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+      Bitmap32 bitmap;
+      if (LoadBmpFile(path, bitmap, reason)) reason = "loaded";
+    }
+    [[maybe_unused]] auto written = ::write(pipe_ends[1], reason.data(), reason.size());
+    ::_exit(0);
+  }
+  ::close(pipe_ends[1]);
+  std::string reason;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) reason.append(buffer, std::size_t(n));
+  ::close(pipe_ends[0]);
+  ::waitpid(child, nullptr, 0);
+  return reason;
+}
+
+TEST_F(BmpFilePosix, PermissionDenied) {
+  const fs::path path = Write("locked.bmp", OnePixel());
+  fs::permissions(path, fs::perms::none);
+  EXPECT_EQ(ReasonWithoutPrivileges(path), "permission denied");
+}
+
+TEST_F(BmpFilePosix, RefusesPipesAndPathsThroughFiles) {
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.bmp").c_str(), 0600), 0);
+  EXPECT_EQ(Refusal(dir_ / "pipe.bmp"), "not a regular file");
+  EXPECT_EQ(Refusal(Write("plain", OnePixel()) / "x.bmp"), "no such file");
+}
+
+}  // namespace
+}  // namespace vorlendaze::bmp

@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# Vorlendaze.scr end to end under Wine: a real taskbar (Wine's virtual desktop), the real
+# pointer and keyboard (xdotool on the X server), and vorlendaze_test_host playing the
+# desktop's screen-saver host. Needs the desktop of wine_desktop.sh (DISPLAY, WINEPREFIX).
+#   saver_e2e.sh BUILD_DIR
+set -uo pipefail
+build=$(cd "$1" && pwd)
+scr=$build/bin/Vorlendaze.scr
+[ -f "$scr" ] || { echo "no $scr" >&2; exit 1; }
+work=$build/e2e
+rm -rf "$work"
+mkdir -p "$work"
+log=$build/wine.log
+
+failures=0
+fail() { echo "FAIL - $scenario: $*"; failures=$((failures + 1)); }
+pass() { echo "ok   - $scenario"; }
+
+# Z:\ is Wine's view of the Unix root.
+winpath() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
+
+coproc HOST { exec wine "$build/bin/vorlendaze_test_host.exe" 2>>"$log"; }
+# One command to the host, its one-line answer on stdout.
+ask() {
+  echo "$*" >&"${HOST[1]}"
+  local reply=""
+  if ! IFS= read -r -t 90 reply <&"${HOST[0]}"; then
+    echo "host gave no answer to: $*" >&2
+    reply="no-answer"
+  fi
+  printf '%s\n' "${reply%$'\r'}"
+}
+expect() {  # expect WHAT ANSWER COMMAND...
+  local what=$1 want=$2
+  shift 2
+  local got
+  got=$(ask "$@")
+  [ "$got" = "$want" ] || { fail "$what: wanted '$want', got '$got'"; return 1; }
+}
+finish_saver() {  # whatever happened, no saver left running for the next scenario
+  [ "$(ask wait-exit 0)" = running ] && ask kill >/dev/null
+  return 0
+}
+
+read -r _ screen_w screen_h <<<"$(ask screen)"
+# Round half to even of (a - b) / 2, the centring of a picture of size b on a screen of size a.
+centre() { local d=$(($1 - $2)) q; q=$((d / 2)); ((d % 2 != 0 && q % 2 != 0)) && q=$((q + 1)); echo $q; }
+# A picture whose odd differences to the screen make both halves .5, so the tie rule shows.
+pic_w=$((screen_w - 221)) pic_h=$((screen_h - 167))
+
+# --- show mode from a folder whose name Windows' ANSI code page cannot spell ---------------
+scenario="show mode in 'Grüße € Ω': taskbar hidden, picture centred, colours move, pointer leave ends it"
+folder=$work/"Grüße € Ω"
+mkdir -p "$folder"
+cp "$scr" "$folder/"
+ok=1
+expect "picture written" ok write-bmp "$pic_w" "$pic_h" "$(winpath "$folder/Screensaver.bmp")" || ok=0
+xdotool mousemove 500 400
+expect "pointer at 500 400" "cursor 500 400" cursor || ok=0
+ask program "$(winpath "$folder/Vorlendaze.scr")" >/dev/null
+expect "version resource" "version 1.0.0|Vorlendaze hue-cycling screen saver" version || ok=0
+ask start /s >/dev/null
+expect "window over the display" "window 0 0 $screen_w $screen_h" wait-window 30000 || ok=0
+expect "taskbar while showing" "taskbar hidden" taskbar || ok=0
+expect "DPI awareness" "dpi per-monitor" dpi || ok=0
+left=$(centre "$screen_w" "$pic_w") top=$(centre "$screen_h" "$pic_h")
+sleep 1
+expect "picture centred" "box $left $top $((left + pic_w)) $((top + pic_h))" box-not-white || ok=0
+first=$(ask sample $((screen_w / 2)) $((screen_h / 2)))
+sleep 1.5
+second=$(ask sample $((screen_w / 2)) $((screen_h / 2)))
+[ "$first" != "$second" ] || { fail "colours did not move: $first"; ok=0; }
+xdotool mousemove 505 410  # within the sentinel square, columns 485..514, rows 385..414
+expect "still running after a move inside the square" running wait-exit 1500 || ok=0
+xdotool mousemove 515 400  # one column past it
+expect "ended by the pointer leaving" "exited 0" wait-exit 10000 || ok=0
+expect "taskbar after the show" "taskbar visible" taskbar || ok=0
+finish_saver
+((ok)) && pass
+
+# --- show mode, ended by single keys (system keys included), with other first arguments ------
+ask program "$(winpath "$scr")" >/dev/null
+for run in "shift|" "alt|/S" "F10|/c" "Escape|/P 5"; do
+  key=${run%%|*} arguments=${run#*|}
+  scenario="show mode '${arguments}' ended by the $key key"
+  ok=1
+  xdotool mousemove 300 300
+  ask start "$arguments" >/dev/null
+  expect "window over the display" "window 0 0 $screen_w $screen_h" wait-window 30000 || ok=0
+  expect "taskbar while showing" "taskbar hidden" taskbar || ok=0
+  if [ "$key" = shift ]; then  # the bundled 800 x 600 sample, centred
+    sleep 1
+    l=$(centre "$screen_w" 800) t=$(centre "$screen_h" 600)
+    expect "sample centred" "box $l $t $((l + 800)) $((t + 600))" box-not-white || ok=0
+  fi
+  xdotool key "$key"
+  expect "ended by $key" "exited 0" wait-exit 10000 || ok=0
+  expect "taskbar after the show" "taskbar visible" taskbar || ok=0
+  finish_saver
+  ((ok)) && pass
+done
+
+# --- preview inside the host ------------------------------------------------------------------
+scenario="preview: embedded in the host, keys and pointer ignored, ends after the host hides"
+ok=1
+host=$(ask show-host)
+ask start "/p {host}" >/dev/null
+child=$(ask wait-child 30000)
+[ "${child#child }" = "${host#host }" ] || { fail "preview window $child, host $host"; ok=0; }
+expect "taskbar during the preview" "taskbar hidden" taskbar || ok=0
+sleep 0.5
+expect "host covered by the preview" "host-colour 0" host-colour-left || ok=0
+ask focus-child >/dev/null
+read -r _ hl ht hr hb <<<"$host"
+xdotool mousemove $(((hl + hr) / 2)) $(((ht + hb) / 2)) key a key Escape
+xdotool mousemove $((hr + 200)) $((hb + 200))
+expect "preview ignores keys and the pointer" running wait-exit 2500 || ok=0
+hidden_at=$(date +%s%N)
+ask hide-host >/dev/null
+expect "preview ends once the host is hidden" "exited 0" wait-exit 5000 || ok=0
+echo "     preview ended $((($(date +%s%N) - hidden_at) / 1000000)) ms after the host was hidden"
+expect "taskbar after the preview" "taskbar visible" taskbar || ok=0
+finish_saver
+((ok)) && pass
+
+# --- preview with a handle that names no window -----------------------------------------------
+# The saver reports the fault (a message box on Windows) and ends once it is read.
+for arguments in "/p 12345678" "/p" "/p x"; do
+  scenario="preview '$arguments' (no usable host): the fault reported, ends with the taskbar visible"
+  ok=1
+  ask start "$arguments" >/dev/null
+  box=$(ask wait-message-box 30000)
+  case "$box" in
+    "message-box Vorlendaze|Preview: "*) echo "     $box" ;;
+    *) fail "message box: $box"; ok=0 ;;
+  esac
+  xdotool key Return
+  expect "ends once the message is dismissed" "exited 1" wait-exit 15000 || ok=0
+  expect "taskbar afterwards" "taskbar visible" taskbar || ok=0
+  finish_saver
+  ((ok)) && pass
+done
+
+# --- a picture that cannot be read ------------------------------------------------------------
+scenario="show mode without a readable picture: message box, then the taskbar comes back"
+ok=1
+mkdir -p "$work/no picture"
+cp "$scr" "$work/no picture/"
+ask program "$(winpath "$work/no picture/Vorlendaze.scr")" >/dev/null
+ask start >/dev/null
+box=$(ask wait-message-box 30000)
+case "$box" in
+  "message-box Vorlendaze|"*Screensaver.bmp*) echo "     $box" ;;
+  *) fail "message box: $box"; ok=0 ;;
+esac
+xdotool key Return
+expect "ends once the message is dismissed" "exited 1" wait-exit 15000 || ok=0
+expect "taskbar afterwards" "taskbar visible" taskbar || ok=0
+finish_saver
+((ok)) && pass
+
+echo quit >&"${HOST[1]}"
+wait "$HOST_PID" 2>/dev/null
+if ((failures > 0)); then
+  echo "$failures Windows end-to-end check(s) failed (Wine log: $log)"
+  exit 1
+fi
+echo "All Windows end-to-end scenarios passed."

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "platform/win32/win32_backend.h"
+
+namespace vorlendaze::platform::win32 {
+namespace {
+
+HWND Taskbar() { return FindWindowW(L"Shell_TrayWnd", nullptr); }
+
+// A desktop that has just started may not have made its taskbar yet.
+HWND WaitForTaskbar() {
+  for (int i = 0; i < 100 && Taskbar() == nullptr; ++i) Sleep(100);
+  return Taskbar();
+}
+
+// The desktop these tests run on has a taskbar (Wine's virtual desktop with its shell).
+class Win32Taskbar : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(WaitForTaskbar(), nullptr) << "no Shell_TrayWnd on this desktop";
+    ShowWindow(Taskbar(), SW_SHOW);
+  }
+  void TearDown() override { ShowWindow(Taskbar(), SW_SHOW); }
+};
+
+TEST_F(Win32Taskbar, HidesAndShowsTheShellTrayWindow) {
+  Win32Backend backend;
+  const TaskbarId taskbar = backend.FindTaskbar();
+  ASSERT_EQ(reinterpret_cast<HWND>(taskbar), Taskbar());
+  backend.ShowTaskbar(taskbar, false);
+  EXPECT_FALSE(IsWindowVisible(Taskbar()));
+  backend.ShowTaskbar(taskbar, true);
+  EXPECT_TRUE(IsWindowVisible(Taskbar()));
+}
+
+TEST_F(Win32Taskbar, ABackendEndingWithTheTaskbarHiddenShowsItAgain) {
+  {
+    Win32Backend backend;
+    backend.ShowTaskbar(backend.FindTaskbar(), false);
+    ASSERT_FALSE(IsWindowVisible(Taskbar()));
+  }
+  EXPECT_TRUE(IsWindowVisible(Taskbar()));
+}
+
+TEST_F(Win32Taskbar, ATaskbarShownAgainIsNotTouchedAtTheEnd) {
+  {
+    Win32Backend backend;
+    const TaskbarId taskbar = backend.FindTaskbar();
+    backend.ShowTaskbar(taskbar, false);
+    backend.ShowTaskbar(taskbar, true);
+    ShowWindow(Taskbar(), SW_HIDE);  // someone else's decision now
+  }
+  EXPECT_FALSE(IsWindowVisible(Taskbar()));
+}
+
+TEST(Win32Desktop, CursorPosIsWherePointerIs) {
+  Win32Backend backend;
+  ASSERT_TRUE(SetCursorPos(123, 77));
+  EXPECT_EQ(backend.CursorPos(), (Point{123, 77}));
+}
+
+TEST(Win32Desktop, HostRectangleOfAWindowAndOfHandlesThatAreNone) {
+  Win32Backend backend;
+  const HWND host = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, 40, 50, 152,
+                                    112, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(backend.GetWindowRect(reinterpret_cast<std::uintptr_t>(host)),
+            (Rect{40, 50, 192, 162}));
+  for (const NativeHandle none : {NativeHandle{0}, NativeHandle{12345678},
+                                  NativeHandle{0xFFFFFFFFFFFFFFFFull}}) {
+    EXPECT_EQ(backend.GetWindowRect(none), std::nullopt) << none;
+  }
+  DestroyWindow(host);
+  EXPECT_EQ(backend.GetWindowRect(reinterpret_cast<std::uintptr_t>(host)), std::nullopt);
+}
+
+}  // namespace
+}  // namespace vorlendaze::platform::win32
