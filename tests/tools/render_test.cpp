@@ -28,8 +28,9 @@ struct Rgb {
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
+// Little-endian, zero bytes past the fourth (a shift by 32 or more is undefined).
 void Put(Bytes& out, std::uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
+  for (int i = 0; i < bytes; ++i) out.push_back(i < 4 ? std::uint8_t(v >> (8 * i)) : 0);
 }
 
 // A bottom-up 24-bit BMP of the given rows (top row first).
