@@ -60,10 +60,14 @@ void NumberPortably(const ColourPalette& palette, std::uint32_t* numbers, const 
 
 void ColourPalette::NumberByAppearance(const TRGB32* pixels, std::size_t n,
                                        std::uint32_t* index, std::uint32_t* colours) {
-  if (numbers_.capacity() != count_) std::vector<std::uint32_t>().swap(numbers_);
+  // Kept while it fits twice over: a re-read picture rarely changes its colour count much,
+  // and fresh memory is slow to touch.
+  if (numbers_.capacity() < count_ || numbers_.capacity() / 2 > count_) {
+    std::vector<std::uint32_t>().swap(numbers_);
+  }
   numbers_.assign(count_, ~0u);
   static const Numbering number =
-      __builtin_cpu_supports("popcnt") ? NumberWithPopcount : NumberPortably;
+      (__builtin_cpu_init(), __builtin_cpu_supports("popcnt")) ? NumberWithPopcount : NumberPortably;
   number(*this, numbers_.data(), pixels, n, index, colours);
 }
 

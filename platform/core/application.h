@@ -26,6 +26,7 @@ class TApplication {
   // Constructs a form of class T, stores it in Reference, builds its components from T's
   // design description (T::Class()), makes the first form the main form, then runs OnCreate.
   // A design fault or an exception out of OnCreate is reported and ends the application.
+  // Reference (a global such as Form6) must outlive the form: freeing it clears Reference.
   template <class T>
   void CreateForm(T*& Reference) {
     auto form = std::make_unique<T>();

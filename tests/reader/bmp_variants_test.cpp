@@ -274,7 +274,7 @@ TEST(BmpRleBound, AcceptsLargeMostlyEmptyPictures) {
 }
 
 TEST(BmpRleBound, RefusesABitmapOutgrowingItsStream) {
-  // 4096 pixels per stream byte: 8 bytes carry 32768 pixels at most, beyond the 65536 always allowed.
+  // 1024 pixels per stream byte: 8 bytes carry 8192 pixels at most, beyond the 65536 always allowed.
   BmpSpec spec = Spec(40, 256, 256, 8, kRle8, {0, 0, 0, 0, 0, 0, 0, 1});
   Bitmap32 bitmap;
   std::string reason;
@@ -282,7 +282,9 @@ TEST(BmpRleBound, RefusesABitmapOutgrowingItsStream) {
   spec.width = 257;
   EXPECT_FALSE(DecodeBmp(BuildBmp(spec), bitmap, reason));
   EXPECT_EQ(reason, "RLE bitmap too large for its data");
-  spec.pixels.resize(17, 0);  // 17 × 4096 covers 257 × 256
+  spec.pixels.resize(64, 0);  // 64 × 1024 falls just short of 257 × 256
+  EXPECT_FALSE(DecodeBmp(BuildBmp(spec), bitmap, reason));
+  spec.pixels.resize(65, 0);  // 65 × 1024 covers it
   EXPECT_TRUE(DecodeBmp(BuildBmp(spec), bitmap, reason)) << reason;
 }
 

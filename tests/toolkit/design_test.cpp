@@ -73,14 +73,14 @@ class Design : public ToolkitTest {
     TTestForm::design = std::move(text);
     TTestForm::creates = 0;
     TTestForm::picture = {1, 2, 3};
-    TTestForm* form = nullptr;
     Application->CreateForm(form);
     return form;
   }
+  TTestForm* form = nullptr;
 };
 
 TEST_F(Design, BuildsTheFormAndItsComponents) {
-  TTestForm* form = Create(kGoodDesign);
+  Create(kGoodDesign);
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(desktop.Errors().empty());
   EXPECT_EQ(Application->ExitCode, 0);

@@ -17,6 +17,13 @@
 // black (0, 0, 0, A 0), like pixels an end-of-line or delta skips; RLE runs past the right
 // edge are cut there. Uncompressed pixel data cut short is refused (only the last row's
 // padding may be missing).
+//
+// Refused, with a reason: other magic, truncated headers, masks or pixel data, unknown
+// header sizes, zero or negative sizes, rows over 536,870,911 pixels, bitmaps of 2 GiB or
+// more, bit counts other than 1, 4, 8, 16, 24, 32, JPEG or PNG inside BMP, CMYK, OS/2
+// Huffman and RLE24, compressions that do not fit the bit count, top-down RLE, masks that are
+// not one run of bits or overlap, and RLE bitmaps above 1024 pixels per stream byte (beyond
+// 65,536 pixels), so that a small file cannot ask for gigabytes.
 #pragma once
 
 #include <cstdint>

@@ -9,11 +9,11 @@
 
 namespace vorlendaze::bmp {
 
-// A run of 2 bytes paints at most 255 pixels and an end-of-line or a delta skips more, so a
-// stream has no fixed bound on the pixels it covers. Beyond a small picture, a bitmap
-// may therefore hold at most this many pixels per stream byte, which keeps a tiny file from
-// asking for gigabytes.
-inline constexpr std::uint64_t kRlePixelsPerStreamByte = 4096;
+// A run of 2 bytes paints at most 255 pixels, so an encoder that writes runs and ends of
+// line reaches at most 127.5 pixels per stream byte; deltas skip more, and a header alone
+// could ask for gigabytes. Beyond a small picture, a bitmap may therefore hold at most 1024
+// pixels per stream byte: eight times what runs reach, room left for deltas.
+inline constexpr std::uint64_t kRlePixelsPerStreamByte = 1024;
 inline constexpr std::uint64_t kRleAlwaysAllowedPixels = std::uint64_t{1} << 16;
 
 bool RleSizePlausible(const BmpLayout& layout, std::uint64_t stream_bytes);

@@ -1,0 +1,125 @@
+// The backend's program, desktop, taskbar and host-window operations.
+#include "platform/x11/x11_backend.h"
+
+#include <X11/Xutil.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "platform/x11/x11_screen.h"
+
+namespace vorlendaze::platform::x11 {
+
+namespace {
+
+::Cursor MakeBlankCursor(Display* display) {
+  static const char empty[1] = {0};
+  const Pixmap bits = XCreateBitmapFromData(display, DefaultRootWindow(display), empty, 1, 1);
+  XColor black{};
+  const ::Cursor cursor = XCreatePixmapCursor(display, bits, bits, &black, &black, 0, 0);
+  XFreePixmap(display, bits);
+  return cursor;
+}
+
+// X ids are 32 bits on the wire; a larger number would name some other window.
+bool IsXid(NativeHandle handle) { return handle != 0 && handle <= 0xFFFFFFFFu; }
+
+}  // namespace
+
+X11Backend::X11Backend()
+    : display_(OpenDisplayOrExit()), atoms_(InternAtoms(display_)), docks_(display_, atoms_) {
+  gc_ = XCreateGC(display_, DefaultRootWindow(display_), 0, nullptr);
+  blank_cursor_ = MakeBlankCursor(display_);
+  // When the connection breaks there is no way to unmap through it; the server itself may
+  // still be alive (we were killed off it), so the panel is mapped again over a new one.
+  OnConnectionLost([this, name = std::string(DisplayString(display_))] {
+    MapAgainOnNewConnection(name.c_str(), docks_.Hidden());
+  });
+}
+
+X11Backend::~X11Backend() {
+  OnConnectionLost(nullptr);
+  docks_.Show();
+  while (!windows_.empty()) DestroyWindow(windows_.begin()->first);
+  XFreeCursor(display_, blank_cursor_);
+  XFreeGC(display_, gc_);
+  XCloseDisplay(display_);
+}
+
+// ---- the program ----
+
+std::filesystem::path X11Backend::ProgramPath() {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path{} : path;
+}
+
+std::vector<std::string> X11Backend::Arguments(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  return arguments;
+}
+
+void X11Backend::ReportError(std::string_view message) {
+  std::fprintf(stderr, "%s: %.*s\n", program_invocation_short_name, int(message.size()), message.data());
+  std::fflush(stderr);
+}
+
+// ---- the desktop ----
+
+Rect X11Backend::PrimaryRoot() { return PrimaryOutputRect(display_); }
+
+Size X11Backend::PrimaryDisplaySize() {
+  const Rect primary = PrimaryRoot();
+  return Size{primary.Width(), primary.Height()};
+}
+
+Point X11Backend::CursorPos() {
+  Window root = None, child = None;
+  int root_x = 0, root_y = 0, x = 0, y = 0;
+  unsigned int buttons = 0;
+  XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &root_x, &root_y, &x, &y, &buttons);
+  const Rect primary = PrimaryRoot();
+  return Point{root_x - primary.left, root_y - primary.top};
+}
+
+TaskbarId X11Backend::FindTaskbar() { return docks_.Any(); }
+
+void X11Backend::ShowTaskbar(TaskbarId taskbar, bool visible) {
+  if (taskbar == 0) return;
+  if (visible)
+    docks_.Show();
+  else
+    docks_.Hide();
+}
+
+// ---- host windows ----
+
+std::optional<Rect> X11Backend::GetWindowRect(NativeHandle handle) {
+  if (!IsXid(handle)) return std::nullopt;
+  const Window window = Window(handle);
+  ErrorTrap trap(display_);
+  XWindowAttributes attributes{};
+  int x = 0, y = 0;
+  Window child = None;
+  if (!XGetWindowAttributes(display_, window, &attributes) ||
+      !XTranslateCoordinates(display_, window, attributes.root, 0, 0, &x, &y, &child) ||
+      !trap.Succeeded())
+    return std::nullopt;
+  const Rect primary = PrimaryRoot();
+  x -= primary.left;
+  y -= primary.top;
+  return Rect{x, y, x + attributes.width, y + attributes.height};
+}
+
+// ---- time ----
+
+std::uint64_t X11Backend::NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::uint64_t(now.tv_sec) * 1000u + std::uint64_t(now.tv_nsec) / 1000000u;
+}
+
+}  // namespace vorlendaze::platform::x11

@@ -1,0 +1,105 @@
+// The Linux desktop backend: Xlib, MIT-SHM for painting, RandR for the primary display.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "platform/backend.h"
+#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_shm.h"
+#include "platform/x11/x11_signals.h"
+#include "platform/x11/x11_taskbar.h"
+
+namespace vorlendaze::platform::x11 {
+
+class X11Backend final : public Backend {
+ public:
+  // Connects to $DISPLAY; without a display prints why and exits with status 1.
+  X11Backend();
+  ~X11Backend() override;
+
+  std::filesystem::path ProgramPath() override;
+  std::vector<std::string> Arguments(int argc, char** argv) override;
+  void ReportError(std::string_view message) override;
+
+  Size PrimaryDisplaySize() override;
+  Point CursorPos() override;
+  TaskbarId FindTaskbar() override;
+  void ShowTaskbar(TaskbarId taskbar, bool visible) override;
+
+  std::optional<Rect> GetWindowRect(NativeHandle window) override;
+
+  WindowId CreateWindow(const WindowParams& params) override;
+  void DestroyWindow(WindowId window) override;
+  void ShowWindow(WindowId window, bool maximized) override;
+  void SetBounds(WindowId window, const Rect& bounds) override;
+  void SetCursor(WindowId window, Cursor cursor) override;
+  NativeHandle HandleOf(WindowId window) override;
+  bool SetParent(WindowId window, NativeHandle host) override;
+  bool IsWindowVisible(WindowId window) override;
+
+  RegionId CreateTrackingRegion(WindowId window, const Rect& bounds) override;
+  void MoveTrackingRegion(RegionId region, const Rect& bounds) override;
+
+  Surface BackBuffer(WindowId window) override;
+  void Present(WindowId window, const Rect& changed) override;
+
+  std::uint64_t NowMs() override;
+  void PumpEvents(std::optional<std::uint64_t> wait_until_ms) override;
+
+  // For tests and the benchmark: how the back buffer reaches the screen.
+  bool PresentsThroughSharedMemory(WindowId window);
+  Display* XDisplay() const { return display_; }
+
+ private:
+  struct OurWindow {
+    Window xid = None;
+    WindowEvents* events = nullptr;
+    TRGB32 colour{};
+    Rect bounds;                 // as last set, in the parent's client coordinates
+    Window host = None;          // None: top-level
+    bool destroyed = false;      // by the server (its host went away)
+    bool mapped_once = false;    // Activated() has been sent
+    bool wants_keyboard = false; // top-level shown: grab the keyboard once viewable
+    bool keyboard_grabbed = false;
+    std::unique_ptr<BackBufferImage> back_buffer;
+  };
+  struct TrackingRegion {
+    Window xid = None;
+    WindowId window = 0;
+    Rect bounds;                     // in the window's client coordinates
+    bool inside = false;             // the pointer is in it, as far as we know
+    bool left_for_grab = false;      // someone's pointer grab took the pointer away from it
+  };
+
+  OurWindow* Find(WindowId window);
+  void MoveResize(OurWindow& window, const Rect& bounds);
+  Rect PrimaryRoot();
+  void GrabKeyboard(OurWindow& window);
+  // Keyboard grabs still to take, pointers taken away by a grab: things to look at again
+  // soon, whether or not an event comes. Returns when to look next (0: nothing waits).
+  std::uint64_t CatchUp();
+  void CheckPointerAfterGrab(RegionId region);
+  void DispatchSignals();
+  void Dispatch(XEvent& event);
+  void DispatchCrossing(const XCrossingEvent& crossing);
+  // The first window created that still exists: the program's main window.
+  OurWindow* MainWindow();
+
+  Display* display_;
+  Atoms atoms_;
+  GC gc_ = nullptr;
+  ::Cursor blank_cursor_ = None;
+  DockWindows docks_;
+  TerminationSignals signals_;
+  std::map<WindowId, OurWindow> windows_;
+  std::map<RegionId, TrackingRegion> regions_;
+  WindowId next_window_ = 1;
+  RegionId next_region_ = 1;
+  std::uint64_t next_catch_up_ms_ = 0;
+};
+
+}  // namespace vorlendaze::platform::x11

@@ -1,0 +1,20 @@
+// The backend of programs linked with the X11 library.
+#include "platform/x11/x11_backend.h"
+
+namespace vorlendaze::platform {
+
+namespace {
+Backend* installed = nullptr;
+}
+
+Backend& CurrentBackend() {
+  if (installed) return *installed;
+  // Created on first use and destroyed at exit, which maps the panel again on every way out
+  // through exit() or a return from main().
+  static x11::X11Backend linked;
+  return linked;
+}
+
+void SetBackend(Backend* backend) { installed = backend; }
+
+}  // namespace vorlendaze::platform

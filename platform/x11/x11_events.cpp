@@ -1,0 +1,175 @@
+// The event loop: X events, termination signals and the wait for the next timer deadline.
+#include <poll.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "platform/x11/x11_backend.h"
+
+namespace vorlendaze::platform::x11 {
+
+namespace {
+constexpr std::uint64_t kCatchUpEveryMs = 50;
+}
+
+void X11Backend::GrabKeyboard(OurWindow& window) {
+  // Override-redirect windows get no focus from the window manager; a screen saver takes the
+  // keyboard itself. An active grab also outranks the window manager's key bindings (F10,
+  // Alt+Tab), so every key reaches us.
+  {
+    ErrorTrap trap(display_);
+    XSetInputFocus(display_, window.xid, RevertToPointerRoot, CurrentTime);
+  }
+  window.keyboard_grabbed =
+      XGrabKeyboard(display_, window.xid, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+}
+
+void X11Backend::CheckPointerAfterGrab(RegionId id) {
+  auto found = regions_.find(id);
+  if (found == regions_.end()) return;
+  TrackingRegion& region = found->second;
+  Window root = None, child = None;
+  int root_x = 0, root_y = 0, x = 0, y = 0;
+  unsigned int buttons = 0;
+  const bool same_screen =
+      XQueryPointer(display_, region.xid, &root, &child, &root_x, &root_y, &x, &y, &buttons);
+  if (same_screen && x >= 0 && y >= 0 && x < region.bounds.Width() && y < region.bounds.Height()) return;
+  // The pointer really went elsewhere while someone else held it.
+  region.left_for_grab = false;
+  region.inside = false;
+  const WindowId window_id = region.window;
+  if (OurWindow* window = Find(window_id); window && window->events) window->events->PointerLeft(id);
+}
+
+std::uint64_t X11Backend::CatchUp() {
+  const std::uint64_t now = NowMs();
+  bool waiting = false;
+  for (auto& [id, window] : windows_) {
+    if (window.wants_keyboard && window.mapped_once && !window.keyboard_grabbed && !window.destroyed) {
+      waiting = true;
+      if (now >= next_catch_up_ms_) GrabKeyboard(window);
+    }
+  }
+  std::vector<RegionId> grabbed_away;
+  for (auto& [id, region] : regions_)
+    if (region.left_for_grab) grabbed_away.push_back(id);
+  if (!grabbed_away.empty()) {
+    waiting = true;
+    if (now >= next_catch_up_ms_)
+      for (RegionId id : grabbed_away) CheckPointerAfterGrab(id);  // may run handlers
+  }
+  if (!waiting) return 0;
+  if (now >= next_catch_up_ms_) next_catch_up_ms_ = now + kCatchUpEveryMs;
+  return next_catch_up_ms_;
+}
+
+void X11Backend::DispatchSignals() {
+  OurWindow* main = MainWindow();
+  // Until a window exists the signal stays in the pipe, to be delivered to it.
+  if (!main || !signals_.Take()) return;
+  if (main->events) main->events->CloseRequested();
+}
+
+void X11Backend::DispatchCrossing(const XCrossingEvent& crossing) {
+  for (auto& [id, region] : regions_) {
+    if (region.xid != crossing.window) continue;
+    const WindowId window_id = region.window;
+    OurWindow* window = Find(window_id);
+    if (!window || !window->events) return;
+    // Grab crossings are not pointer motion: a pointer grab (a menu, a window manager's
+    // key binding) reports the pointer leaving while it stays put, and its release reports
+    // it back. Keyboard grabs, ours included, only move the focus and cause none of these.
+    if (crossing.type == EnterNotify) {
+      if (crossing.mode == NotifyGrab) return;
+      region.left_for_grab = false;
+      if (region.inside) return;
+      region.inside = true;
+      window->events->PointerEntered(id);
+    } else {
+      if (crossing.mode == NotifyGrab) {
+        if (region.inside) region.left_for_grab = true;  // looked at again in CatchUp
+        return;
+      }
+      if (crossing.mode != NotifyNormal || !region.inside) return;
+      region.inside = false;
+      window->events->PointerLeft(id);
+    }
+    return;
+  }
+}
+
+void X11Backend::Dispatch(XEvent& event) {
+  if (event.type == EnterNotify || event.type == LeaveNotify) {
+    DispatchCrossing(event.xcrossing);
+    return;
+  }
+  WindowId id = 0;
+  for (auto& [window_id, window] : windows_)
+    if (window.xid == event.xany.window) id = window_id;
+  OurWindow* window = Find(id);
+  if (!window) return;
+  WindowEvents* events = window->events;
+
+  switch (event.type) {
+    case Expose:
+      if (window->back_buffer)
+        window->back_buffer->Put(window->xid, gc_,
+                                 Rect{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+                                      event.xexpose.y + event.xexpose.height});
+      break;
+    case MapNotify:
+      if (window->mapped_once) break;
+      window->mapped_once = true;
+      if (window->wants_keyboard) GrabKeyboard(*window);
+      if (events) events->Activated();  // show mode: the saver's loop runs inside this call
+      break;
+    case UnmapNotify:
+      window->keyboard_grabbed = false;  // a grab ends when its window stops being viewable
+      break;
+    case DestroyNotify:
+      // Only the server destroys our windows behind our back: the host went and took us along.
+      window->destroyed = true;
+      window->back_buffer.reset();
+      if (events) events->CloseRequested();
+      break;
+    case KeyPress:
+      if (events) events->KeyDown(event.xkey.keycode);
+      break;
+    case ClientMessage:
+      if (event.xclient.message_type == atoms_.wm_protocols &&
+          Atom(event.xclient.data.l[0]) == atoms_.wm_delete_window && events)
+        events->CloseRequested();
+      break;
+    default:
+      break;
+  }
+}
+
+void X11Backend::PumpEvents(std::optional<std::uint64_t> wait_until_ms) {
+  DispatchSignals();
+  std::uint64_t catch_up_at = CatchUp();
+  for (;;) {
+    bool dispatched = false;
+    while (XPending(display_) > 0) {  // XPending also sends what is still buffered
+      XEvent event;
+      XNextEvent(display_, &event);
+      Dispatch(event);
+      dispatched = true;
+    }
+    if (dispatched || !wait_until_ms) return;
+    const std::uint64_t now = NowMs();
+    if (now >= *wait_until_ms) return;
+    std::uint64_t wake = *wait_until_ms;
+    if (catch_up_at != 0) wake = std::min(wake, std::max(catch_up_at, now));
+    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {signals_.Fd(), POLLIN, 0}};
+    const nfds_t count = (signals_.Fd() >= 0 && MainWindow()) ? 2 : 1;
+    poll(fds, count, int(std::min<std::uint64_t>(wake - now, INT_MAX)));
+    if (count == 2 && (fds[1].revents & POLLIN)) {
+      DispatchSignals();
+      return;
+    }
+    catch_up_at = CatchUp();
+  }
+}
+
+}  // namespace vorlendaze::platform::x11

@@ -1,0 +1,58 @@
+// A window's back buffer and putting it on screen. The surface the toolkit draws into is our
+// own memory; putting copies the changed part into an MIT-SHM image and lets the server read
+// it from there while we go on with the next pass (local display), or sends it as a plain
+// image (remote display, no extension). On the usual 24/32-bit TrueColor visual the copy is
+// a row copy; any other visual gets its pixels converted on the way.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace vorlendaze::platform::x11 {
+
+class BackBufferImage {
+ public:
+  BackBufferImage(Display* display, Visual* visual, int depth);
+  ~BackBufferImage();
+  BackBufferImage(const BackBufferImage&) = delete;
+  BackBufferImage& operator=(const BackBufferImage&) = delete;
+
+  // width × height, every pixel `fill`. False when no image of that size could be made.
+  bool Allocate(std::int32_t width, std::int32_t height, TRGB32 fill);
+  Surface View();
+  // Puts `part` (clipped to the surface) into `drawable` at the same place. The surface may
+  // be drawn into again as soon as this returns.
+  void Put(Drawable drawable, GC gc, const Rect& part);
+
+  bool UsesSharedMemory() const { return shm_attached_; }
+
+ private:
+  void Release();
+  bool CreateShared(std::int32_t width, std::int32_t height);
+  bool CreatePlain(std::int32_t width, std::int32_t height);
+  bool NativeOrder() const;
+  unsigned long NativePixel(TRGB32 pixel) const;
+  void CopyToImage(const Rect& part);
+  // Until the server has read the shared image for the last put, it must not be written.
+  void WaitForServerRead();
+
+  Display* display_;
+  Visual* visual_;
+  int depth_;
+  int completion_type_ = -1;  // ShmCompletion's event number; -1: no MIT-SHM
+  std::vector<TRGB32> surface_;
+  std::int32_t width_ = 0;
+  std::int32_t height_ = 0;
+  XImage* image_ = nullptr;
+  bool image_is_surface_ = false;  // plain image whose data is surface_ itself
+  XShmSegmentInfo shm_{};
+  bool shm_attached_ = false;
+  bool put_pending_ = false;
+  Drawable pending_drawable_ = None;
+};
+
+}  // namespace vorlendaze::platform::x11

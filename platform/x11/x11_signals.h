@@ -1,0 +1,24 @@
+// Termination signals (SIGTERM, SIGINT, SIGHUP) as something the event loop can wait on: the
+// handler only writes the signal's number into a pipe, the loop reads it and asks the main
+// window to close, so the saver ends the usual way and brings the panel back.
+#pragma once
+
+namespace vorlendaze::platform::x11 {
+
+class TerminationSignals {
+ public:
+  TerminationSignals();
+  ~TerminationSignals();
+  TerminationSignals(const TerminationSignals&) = delete;
+  TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+  // Readable when a signal has arrived.
+  int Fd() const { return read_fd_; }
+  // Empties the pipe; true when at least one signal had arrived.
+  bool Take();
+
+ private:
+  int read_fd_ = -1;
+};
+
+}  // namespace vorlendaze::platform::x11

@@ -1,0 +1,93 @@
+#include "platform/x11/x11_taskbar.h"
+
+#include <X11/Xatom.h>
+
+#include <algorithm>
+
+namespace vorlendaze::platform::x11 {
+
+bool DockWindows::IsDock(Window window) const {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display_, window, atoms_.net_wm_window_type, 0, 64, False, XA_ATOM, &type,
+                         &format, &count, &after, &data) != Success)
+    return false;
+  bool dock = false;
+  if (data && type == XA_ATOM && format == 32) {
+    const auto* types = reinterpret_cast<const unsigned long*>(data);  // format 32 is long
+    dock = std::find(types, types + count, atoms_.net_wm_window_type_dock) != types + count;
+  }
+  if (data) XFree(data);
+  return dock;
+}
+
+void DockWindows::Collect(Window window, std::vector<Window>& docks) const {
+  Window root = None, parent = None;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display_, window, &root, &parent, &children, &count)) return;
+  for (unsigned int i = 0; i < count; ++i) {
+    if (IsDock(children[i]))
+      docks.push_back(children[i]);
+    else
+      Collect(children[i], docks);
+  }
+  if (children) XFree(children);
+}
+
+std::vector<Window> DockWindows::Find() const {
+  std::vector<Window> docks;
+  // Any of these windows may vanish while we walk; their errors mean "not a dock".
+  ErrorTrap trap(display_);
+  Collect(DefaultRootWindow(display_), docks);
+  return docks;
+}
+
+Window DockWindows::Any() const {
+  if (!hidden_.empty()) return hidden_.front();
+  ErrorTrap trap(display_);
+  for (Window dock : Find()) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display_, dock, &attributes) && attributes.map_state != IsUnmapped)
+      return dock;
+  }
+  return None;
+}
+
+void DockWindows::Hide() {
+  ErrorTrap trap(display_);
+  for (Window dock : Find()) {
+    if (std::find(hidden_.begin(), hidden_.end(), dock) != hidden_.end()) continue;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display_, dock, &attributes) || attributes.map_state == IsUnmapped)
+      continue;
+    XUnmapWindow(display_, dock);
+    hidden_.push_back(dock);
+  }
+  trap.Succeeded();
+}
+
+void DockWindows::Show() {
+  if (hidden_.empty()) return;
+  // A dock destroyed meanwhile (its panel quit) gives BadWindow: nothing to bring back.
+  ErrorTrap trap(display_);
+  for (Window dock : hidden_) XMapWindow(display_, dock);
+  hidden_.clear();
+  trap.Succeeded();
+}
+
+void MapAgainOnNewConnection(const char* display_name, const std::vector<Window>& windows) {
+  if (windows.empty()) return;
+  Display* display = XOpenDisplay(display_name);
+  if (!display) return;
+  {
+    ErrorTrap trap(display);
+    for (Window window : windows) XMapWindow(display, window);
+    trap.Succeeded();
+  }
+  XCloseDisplay(display);
+}
+
+}  // namespace vorlendaze::platform::x11

@@ -1,0 +1,42 @@
+// The taskbar on an X desktop: every dock window (_NET_WM_WINDOW_TYPE_DOCK), panels such as
+// tint2 or xfce4-panel. Hiding unmaps the mapped ones and remembers exactly which, so that
+// showing maps back those and nothing else.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <vector>
+
+#include "platform/x11/x11_display.h"
+
+namespace vorlendaze::platform::x11 {
+
+class DockWindows {
+ public:
+  DockWindows(Display* display, const Atoms& atoms) : display_(display), atoms_(atoms) {}
+
+  // Every dock window anywhere in the tree, mapped or not. Unmapped docks are not in the
+  // window manager's client list, and managed ones sit inside its frames, so the whole tree
+  // is searched.
+  std::vector<Window> Find() const;
+  // The mapped docks among Find(); nonzero id of one of them, or of one we hid, or 0.
+  Window Any() const;
+
+  void Hide();
+  void Show();
+  const std::vector<Window>& Hidden() const { return hidden_; }
+
+ private:
+  bool IsDock(Window window) const;
+  void Collect(Window window, std::vector<Window>& docks) const;
+
+  Display* display_;
+  Atoms atoms_;
+  std::vector<Window> hidden_;
+};
+
+// Maps the given windows again on a fresh connection to the display named `display_name`;
+// for when our own connection is gone but the server may still be there.
+void MapAgainOnNewConnection(const char* display_name, const std::vector<Window>& windows);
+
+}  // namespace vorlendaze::platform::x11

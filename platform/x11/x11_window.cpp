@@ -1,0 +1,218 @@
+// Our windows: the saver's top-level window or the preview embedded in a host, the pointer
+// sentinel's tracking regions, and putting the back buffer on screen.
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/x11/x11_backend.h"
+
+namespace vorlendaze::platform::x11 {
+
+namespace {
+
+constexpr long kWindowEvents = ExposureMask | KeyPressMask | StructureNotifyMask |
+                               FocusChangeMask | EnterWindowMask | LeaveWindowMask;
+
+unsigned long AllocatePixel(Display* display, TRGB32 colour) {
+  XColor wanted{};
+  wanted.red = std::uint16_t(colour.R * 257);
+  wanted.green = std::uint16_t(colour.G * 257);
+  wanted.blue = std::uint16_t(colour.B * 257);
+  wanted.flags = DoRed | DoGreen | DoBlue;
+  if (XAllocColor(display, DefaultColormap(display, DefaultScreen(display)), &wanted)) return wanted.pixel;
+  return WhitePixel(display, DefaultScreen(display));
+}
+
+unsigned int Extent(std::int32_t length) { return unsigned(std::max(length, 1)); }
+
+}  // namespace
+
+X11Backend::OurWindow* X11Backend::Find(WindowId window) {
+  auto found = windows_.find(window);
+  return found == windows_.end() ? nullptr : &found->second;
+}
+
+X11Backend::OurWindow* X11Backend::MainWindow() {
+  for (auto& [id, window] : windows_)
+    if (!window.destroyed) return &window;
+  return nullptr;
+}
+
+WindowId X11Backend::CreateWindow(const WindowParams& params) {
+  const int screen = DefaultScreen(display_);
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = AllocatePixel(display_, params.colour);
+  attributes.border_pixel = attributes.background_pixel;
+  // Borderless means unmanaged: the window manager neither frames it nor stacks a panel
+  // above it, and the keyboard is ours through a grab (see GrabKeyboard).
+  attributes.override_redirect = params.borderless ? True : False;
+  attributes.event_mask = kWindowEvents;
+  const Rect primary = PrimaryRoot();
+  const Rect& b = params.bounds;
+  const Window xid = XCreateWindow(
+      display_, RootWindow(display_, screen), b.left + primary.left, b.top + primary.top,
+      Extent(b.Width()), Extent(b.Height()), 0, DefaultDepth(display_, screen), InputOutput,
+      DefaultVisual(display_, screen), CWBackPixel | CWBorderPixel | CWOverrideRedirect | CWEventMask,
+      &attributes);
+
+  XStoreName(display_, xid, params.caption.c_str());
+  XChangeProperty(display_, xid, atoms_.net_wm_name, atoms_.utf8_string, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(params.caption.data()), int(params.caption.size()));
+  XClassHint class_hint{const_cast<char*>("vorlendaze"), const_cast<char*>("Vorlendaze")};
+  XSetClassHint(display_, xid, &class_hint);
+  Atom protocols[] = {atoms_.wm_delete_window};
+  XSetWMProtocols(display_, xid, protocols, 1);
+  const unsigned long pid = static_cast<unsigned long>(getpid());
+  XChangeProperty(display_, xid, atoms_.net_wm_pid, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+
+  const WindowId id = next_window_++;
+  OurWindow& window = windows_[id];
+  window.xid = xid;
+  window.events = params.events;
+  window.colour = params.colour;
+  window.bounds = params.bounds;
+  XFlush(display_);
+  return id;
+}
+
+void X11Backend::DestroyWindow(WindowId id) {
+  OurWindow* window = Find(id);
+  if (!window) return;
+  std::erase_if(regions_, [id](const auto& entry) { return entry.second.window == id; });
+  window->back_buffer.reset();
+  if (!window->destroyed) {
+    if (window->keyboard_grabbed) XUngrabKeyboard(display_, CurrentTime);
+    ErrorTrap trap(display_);  // the host may have taken it along already
+    XDestroyWindow(display_, window->xid);
+  }
+  windows_.erase(id);
+}
+
+void X11Backend::MoveResize(OurWindow& window, const Rect& bounds) {
+  window.bounds = bounds;
+  if (window.destroyed) return;
+  Rect at = bounds;
+  if (window.host == None) {
+    const Rect primary = PrimaryRoot();
+    at = Rect{bounds.left + primary.left, bounds.top + primary.top, bounds.right + primary.left,
+              bounds.bottom + primary.top};
+  }
+  ErrorTrap trap(display_);
+  XMoveResizeWindow(display_, window.xid, at.left, at.top, Extent(at.Width()), Extent(at.Height()));
+}
+
+void X11Backend::ShowWindow(WindowId id, bool maximized) {
+  OurWindow* window = Find(id);
+  if (!window || window->destroyed) return;
+  if (window->host != None) {
+    if (maximized) {
+      if (const auto host = GetWindowRect(window->host))
+        MoveResize(*window, Rect{0, 0, host->Width(), host->Height()});
+    }
+    ErrorTrap trap(display_);
+    XMapWindow(display_, window->xid);
+    return;
+  }
+  if (maximized) {
+    const Size display = PrimaryDisplaySize();
+    MoveResize(*window, Rect{0, 0, display.width, display.height});
+  }
+  window->wants_keyboard = true;
+  XMapRaised(display_, window->xid);
+  XFlush(display_);
+}
+
+void X11Backend::SetBounds(WindowId id, const Rect& bounds) {
+  if (OurWindow* window = Find(id)) MoveResize(*window, bounds);
+}
+
+void X11Backend::SetCursor(WindowId id, Cursor cursor) {
+  OurWindow* window = Find(id);
+  if (!window || window->destroyed) return;
+  ErrorTrap trap(display_);
+  if (cursor == Cursor::Hidden)
+    XDefineCursor(display_, window->xid, blank_cursor_);
+  else
+    XUndefineCursor(display_, window->xid);  // the parent's pointer: the desktop's arrow
+}
+
+NativeHandle X11Backend::HandleOf(WindowId id) {
+  OurWindow* window = Find(id);
+  return window ? NativeHandle(window->xid) : 0;
+}
+
+bool X11Backend::SetParent(WindowId id, NativeHandle host) {
+  OurWindow* window = Find(id);
+  if (!window || window->destroyed || host == 0 || host > 0xFFFFFFFFu) return false;
+  ErrorTrap trap(display_);
+  XReparentWindow(display_, window->xid, Window(host), window->bounds.left, window->bounds.top);
+  if (!trap.Succeeded()) return false;
+  window->host = Window(host);
+  return true;
+}
+
+bool X11Backend::IsWindowVisible(WindowId id) {
+  OurWindow* window = Find(id);
+  if (!window || window->destroyed) return false;
+  ErrorTrap trap(display_);
+  XWindowAttributes attributes{};
+  // IsViewable: mapped, and so is every ancestor up to the root.
+  return XGetWindowAttributes(display_, window->xid, &attributes) && trap.Succeeded() &&
+         attributes.map_state == IsViewable;
+}
+
+RegionId X11Backend::CreateTrackingRegion(WindowId id, const Rect& bounds) {
+  OurWindow* window = Find(id);
+  if (!window || window->destroyed) return 0;
+  XSetWindowAttributes attributes{};
+  attributes.event_mask = EnterWindowMask | LeaveWindowMask;
+  const Window xid = XCreateWindow(display_, window->xid, bounds.left, bounds.top, Extent(bounds.Width()),
+                                   Extent(bounds.Height()), 0, 0, InputOnly, CopyFromParent,
+                                   CWEventMask, &attributes);
+  XMapWindow(display_, xid);
+  const RegionId region = next_region_++;
+  regions_[region] = TrackingRegion{xid, id, bounds};
+  XFlush(display_);
+  return region;
+}
+
+void X11Backend::MoveTrackingRegion(RegionId id, const Rect& bounds) {
+  auto found = regions_.find(id);
+  if (found == regions_.end()) return;
+  found->second.bounds = bounds;
+  XMoveResizeWindow(display_, found->second.xid, bounds.left, bounds.top, Extent(bounds.Width()),
+                    Extent(bounds.Height()));
+  XFlush(display_);
+}
+
+Surface X11Backend::BackBuffer(WindowId id) {
+  OurWindow* window = Find(id);
+  if (!window) return Surface{};
+  const Rect& b = window->bounds;
+  if (!window->back_buffer) {
+    const int screen = DefaultScreen(display_);
+    window->back_buffer = std::make_unique<BackBufferImage>(display_, DefaultVisual(display_, screen),
+                                                            DefaultDepth(display_, screen));
+  }
+  const Surface current = window->back_buffer->View();
+  if (current.width != b.Width() || current.height != b.Height())
+    window->back_buffer->Allocate(b.Width(), b.Height(), window->colour);
+  return window->back_buffer->View();
+}
+
+void X11Backend::Present(WindowId id, const Rect& changed) {
+  OurWindow* window = Find(id);
+  if (!window || window->destroyed || !window->back_buffer) return;
+  window->back_buffer->Put(window->xid, gc_, changed);
+}
+
+bool X11Backend::PresentsThroughSharedMemory(WindowId id) {
+  OurWindow* window = Find(id);
+  return window && window->back_buffer && window->back_buffer->UsesSharedMemory();
+}
+
+}  // namespace vorlendaze::platform::x11

@@ -1,0 +1,77 @@
+# A throw-away X desktop for the X11 tests, sourced by their scripts: Xvfb on a display number
+# of its own (the server picks a free one, so tests can run in parallel), optionally openbox
+# and tint2 as the window manager and panel. Everything started here is stopped on exit.
+
+desktop_pids=()
+desktop_dir=$(mktemp -d "${TMPDIR:-/tmp}/vorlendaze-x11.XXXXXX")
+
+desktop_stop() {
+  local pid
+  for ((i = ${#desktop_pids[@]} - 1; i >= 0; i--)); do
+    pid=${desktop_pids[i]}
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  desktop_pids=()
+}
+trap 'status=$?; desktop_stop; rm -rf "$desktop_dir"; exit $status' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# wait_until SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds; false on timeout.
+wait_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.05
+  done
+}
+
+# desktop_start [Xvfb options...]: default screen 1280x800x24.
+desktop_start() {
+  local options=("$@")
+  [ ${#options[@]} -gt 0 ] || options=(-screen 0 1280x800x24)
+  local fifo=$desktop_dir/displayfd
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -nolisten tcp -noreset "${options[@]}" 3>"$fifo" >"$desktop_dir/xvfb.log" 2>&1 &
+  desktop_pids+=($!)
+  local number
+  read -r -t 20 number <"$fifo" || { cat "$desktop_dir/xvfb.log" >&2; fail "Xvfb did not start"; }
+  export DISPLAY=:$number
+  unset XAUTHORITY
+}
+
+# The window ids of tint2's viewable dock windows (the tree holds many windows; asking each
+# one for its type would take seconds).
+viewable_docks() {
+  local id
+  for id in $(xwininfo -root -tree | awk '/"tint2"/ {print $1}'); do
+    if xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DOCK &&
+       xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+      echo "$id"
+    fi
+  done
+}
+
+# map_state ID: IsViewable, IsUnMapped or IsUnviewable.
+map_state() {
+  xwininfo -id "$1" 2>/dev/null | awk '/Map State:/ {print $3}'
+}
+
+# Starts openbox and tint2, waits for tint2's dock window and puts its id in $panel.
+desktop_start_panel() {
+  HOME=$desktop_dir openbox --sm-disable >"$desktop_dir/openbox.log" 2>&1 &
+  desktop_pids+=($!)
+  has_window_manager() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+  wait_until 10 has_window_manager || fail "openbox did not start"
+  HOME=$desktop_dir tint2 -c /etc/xdg/tint2/tint2rc >"$desktop_dir/tint2.log" 2>&1 &
+  desktop_pids+=($!)
+  panel=""
+  find_panel() { panel=$(viewable_docks | head -n1); [ -n "$panel" ]; }
+  wait_until 15 find_panel || { cat "$desktop_dir/tint2.log" >&2; fail "tint2's panel did not appear"; }
+}

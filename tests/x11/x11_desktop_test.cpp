@@ -1,0 +1,177 @@
+// The desktop as the backend sees it: the primary display among several monitors, the
+// pointer in its coordinates, the window's names, the program's path; and the ways the
+// connection can be missing or break, run in a stand-in saver process.
+#include "x11_test_support.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+
+namespace vorlendaze::platform::x11::testing {
+namespace {
+
+using Desktop = X11Test;
+
+// A second monitor, primary, whose top-left is not the root's: (200, 100), 800 × 600.
+class PrimaryMonitor : public X11Test {
+ protected:
+  void SetUp() override {
+    X11Test::SetUp();
+    XRRMonitorInfo* monitor = XRRAllocateMonitor(desktop_, 0);
+    monitor->name = XInternAtom(desktop_, "VORLENDAZE_TEST", False);
+    monitor->primary = True;
+    monitor->x = 200, monitor->y = 100, monitor->width = 800, monitor->height = 600;
+    monitor->mwidth = 211, monitor->mheight = 158;
+    XRRSetMonitor(desktop_, DefaultRootWindow(desktop_), monitor);
+    XRRFreeMonitors(monitor);
+    XSync(desktop_, False);
+  }
+  void TearDown() override {
+    XRRDeleteMonitor(desktop_, DefaultRootWindow(desktop_), XInternAtom(desktop_, "VORLENDAZE_TEST", False));
+    XSync(desktop_, False);
+    X11Test::TearDown();
+  }
+};
+
+TEST_F(PrimaryMonitor, ScreenCoordinatesStartAtThePrimaryMonitor) {
+  X11Backend backend;
+  EXPECT_EQ(backend.PrimaryDisplaySize(), (Size{800, 600}));
+  WarpPointer(250, 130);
+  EXPECT_EQ(backend.CursorPos(), (Point{50, 30}));
+  const Window host = MakeWindow(300, 300, 40, 40, true);
+  EXPECT_EQ(backend.GetWindowRect(host), (Rect{100, 200, 140, 240}));
+
+  RecordedEvents events;
+  const WindowId window = backend.CreateWindow(WindowParams{Rect{0, 0, 100, 100}, "Form6", {255, 255, 255, 0}, true, &events});
+  backend.ShowWindow(window, true);
+  ASSERT_TRUE(PumpUntil(backend, [&] { return events.activated > 0; }));
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(desktop_, Window(backend.HandleOf(window)), &attributes);
+  EXPECT_EQ((std::array<int, 4>{attributes.x, attributes.y, attributes.width, attributes.height}),
+            (std::array<int, 4>{200, 100, 800, 600}));
+}
+
+TEST_F(Desktop, WithoutAPrimaryMonitorTheDisplayIsTheWholeScreen) {
+  X11Backend backend;
+  EXPECT_EQ(backend.PrimaryDisplaySize(),
+            (Size{DisplayWidth(desktop_, DefaultScreen(desktop_)), DisplayHeight(desktop_, DefaultScreen(desktop_))}));
+  WarpPointer(17, 23);
+  EXPECT_EQ(backend.CursorPos(), (Point{17, 23}));
+}
+
+TEST_F(Desktop, WindowIsUnmanagedAndNamedByItsCaption) {
+  X11Backend backend;
+  RecordedEvents events;
+  const WindowId window = backend.CreateWindow(WindowParams{Rect{0, 0, 100, 100}, "Form6", {255, 255, 255, 0}, true, &events});
+  const Window xid = Window(backend.HandleOf(window));
+  XSync(backend.XDisplay(), False);  // created, as far as the server is concerned
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(desktop_, xid, &attributes);
+  EXPECT_TRUE(attributes.override_redirect);
+  char* name = nullptr;
+  ASSERT_TRUE(XFetchName(desktop_, xid, &name));
+  EXPECT_STREQ(name, "Form6");
+  XFree(name);
+  XTextProperty utf8{};
+  ASSERT_TRUE(XGetTextProperty(desktop_, xid, &utf8, XInternAtom(desktop_, "_NET_WM_NAME", False)));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(utf8.value), utf8.nitems), "Form6");
+  XFree(utf8.value);
+}
+
+TEST_F(Desktop, ProgramPathAndArguments) {
+  X11Backend backend;
+  EXPECT_EQ(backend.ProgramPath(), std::filesystem::canonical("/proc/self/exe"));
+  char a0[] = "whatever", a1[] = "/p", a2[] = "123";
+  char* argv[] = {a0, a1, a2, nullptr};
+  EXPECT_EQ(backend.Arguments(3, argv), (std::vector<std::string>{"/p", "123"}));
+}
+
+// Runs the stand-in saver with `environment` prefixed (sh syntax); its exit status and the
+// first line it printed.
+struct Finished {
+  int status = -1;
+  std::string output;
+};
+Finished RunStandIn(const std::string& environment, const std::string& arguments = "") {
+  const std::string command = environment + " " + STAND_IN_SAVER + " " + arguments + " 2>&1";
+  Finished run;
+  FILE* pipe = popen(command.c_str(), "r");
+  char line[512];
+  while (pipe && std::fgets(line, sizeof line, pipe)) run.output += line;
+  const int status = pipe ? pclose(pipe) : -1;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+TEST_F(Desktop, WithoutADisplayTheProgramSaysSoAndExits1) {
+  const Finished unset = RunStandIn("env -u DISPLAY");
+  EXPECT_EQ(unset.status, 1);
+  EXPECT_NE(unset.output.find("cannot open display"), std::string::npos) << unset.output;
+  const Finished unreachable = RunStandIn("DISPLAY=:4095");
+  EXPECT_EQ(unreachable.status, 1);
+  EXPECT_NE(unreachable.output.find("cannot open display \":4095\""), std::string::npos) << unreachable.output;
+}
+
+// The stand-in saver running in show mode, started from the test.
+class StandIn : public X11Test {
+ protected:
+  void Start() {
+    pipe_ = popen((std::string("exec ") + STAND_IN_SAVER).c_str(), "r");
+    ASSERT_NE(pipe_, nullptr);
+    char line[128] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, pipe_), nullptr);
+    ASSERT_EQ(std::sscanf(line, "shown %lu", &window_), 1) << line;
+  }
+  int Wait() {
+    const int status = pclose(pipe_);
+    pipe_ = nullptr;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  pid_t Pid() {
+    // The saver is the only child of ours with that window: ask the server who owns it.
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    pid_t pid = 0;
+    XGetWindowProperty(desktop_, window_, XInternAtom(desktop_, "_NET_WM_PID", False), 0, 1, False,
+                       XA_CARDINAL, &type, &format, &count, &after, &data);
+    if (data && count == 1) pid = pid_t(*reinterpret_cast<unsigned long*>(data));
+    if (data) XFree(data);
+    return pid;
+  }
+  FILE* pipe_ = nullptr;
+  unsigned long window_ = 0;
+};
+
+TEST_F(StandIn, SigtermEndsShowModeCleanlyWithThePanelBack) {
+  const Window dock = MakeDock(true);
+  Start();
+  ASSERT_EQ(MapState(dock), IsUnmapped);
+  const pid_t pid = Pid();
+  ASSERT_GT(pid, 0);
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Wait(), 0);
+  EXPECT_EQ(MapState(dock), IsViewable);
+}
+
+TEST_F(StandIn, LosingTheConnectionEndsTheProgramAndMapsThePanelAgain) {
+  const Window dock = MakeDock(true);
+  Start();
+  ASSERT_EQ(MapState(dock), IsUnmapped);
+  XKillClient(desktop_, window_);  // what xkill does
+  XSync(desktop_, False);
+  EXPECT_EQ(Wait(), 1);
+  EXPECT_TRUE(WaitForMapState(dock, IsViewable));
+}
+
+}  // namespace
+}  // namespace vorlendaze::platform::x11::testing

@@ -1,0 +1,217 @@
+#!/usr/bin/env bash
+# The saver end to end on a real desktop: Xvfb, openbox, tint2 as the panel; keys and pointer
+# from xdotool, screenshots from ImageMagick's import.
+#   x11_saver_e2e.sh SCENARIO SAVER PREVIEW_HOST
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/x11_desktop.sh"
+scenario=$1
+saver=$2
+preview_host=$3
+picture=$(dirname "$saver")/Screensaver.bmp
+read -r picture_width picture_height < <(identify -format '%w %h\n' "$picture")
+
+if [ "$scenario" != no-display ]; then
+  desktop_start -screen 0 1280x800x24
+  desktop_start_panel
+fi
+# Picture position on the 1280 × 800 display: Round(half the display − half the picture).
+left=$(python3 -c "print(round(1280 / 2 - $picture_width / 2))")
+top=$(python3 -c "print(round(800 / 2 - $picture_height / 2))")
+
+saver_pid=""
+saver_status=""
+# start_saver ARGS...: runs the saver in the background, output in $desktop_dir/saver.*
+start_saver() {
+  "$saver" "$@" >"$desktop_dir/saver.out" 2>"$desktop_dir/saver.err" &
+  saver_pid=$!
+}
+saver_running() { kill -0 "$saver_pid" 2>/dev/null; }
+# wait_saver_exit SECONDS: false when still running after that; the status in $saver_status.
+wait_saver_exit() {
+  wait_until "$1" eval '! saver_running' || return 1
+  saver_status=0
+  wait "$saver_pid" || saver_status=$?
+}
+expect_exit() {  # expect_exit STATUS SECONDS WHAT
+  wait_saver_exit "$2" || { kill "$saver_pid"; fail "$3: the saver still runs after $2 s"; }
+  [ "$saver_status" -eq "$1" ] || { cat "$desktop_dir/saver.err" >&2; fail "$3: exit status $saver_status, not $1"; }
+}
+expect_still_running() {  # expect_still_running SECONDS WHAT
+  sleep "$1"
+  saver_running || { cat "$desktop_dir/saver.err" >&2; fail "$2: the saver ended"; }
+}
+panel_hidden() { [ "$(map_state "$panel")" = IsUnMapped ]; }
+panel_shown() { [ "$(map_state "$panel")" = IsViewable ]; }
+expect_panel_back() {
+  wait_until 5 panel_shown || fail "$1: the panel is not mapped again ($(map_state "$panel"))"
+}
+
+# Screenshots and the picture as raw 8-bit RGB, WIDTH in the file's name's companion.
+screenshot() { import -window root -depth 8 "rgb:$1"; echo 1280 >"$1.width"; }
+raw_picture() { convert "$picture" -depth 8 "rgb:$1"; echo "$picture_width" >"$1.width"; }
+# pixels FILE X,Y...: one "r g b" line per point (one process for all: this desktop is busy).
+pixels() {
+  python3 - "$(cat "$1.width")" "$@" <<'PY'
+import sys
+width, path, points = int(sys.argv[1]), sys.argv[2], sys.argv[3:]
+data = open(path, 'rb').read()
+for point in points:
+    x, y = map(int, point.split(','))
+    print(*data[(y * width + x) * 3:(y * width + x) * 3 + 3])
+PY
+}
+is_white() { [ "$1" = "255 255 255" ]; }
+# The hue cycle moves only the hue: a pixel's largest and smallest channel stay the picture's.
+extremes() { echo "$1" | tr ' ' '\n' | sort -n | sed -n '1p;$p' | tr '\n' ' '; }
+
+# Show mode running: panel gone, window mapped, picture painted.
+start_show_mode() {
+  xdotool mousemove "${1:-40}" "${2:-40}"
+  start_saver "${@:3}"
+  wait_until 10 panel_hidden || fail "show mode: the panel stays mapped"
+  painted() { screenshot "$desktop_dir/ready.rgb" && ! is_white "$(pixels "$desktop_dir/ready.rgb" "$((left + 5)),$((top + 5))")"; }
+  wait_until 15 painted || fail "show mode: no picture at ($left, $top)"
+}
+
+case $scenario in
+  show)
+    start_show_mode
+    # Points inside the picture (corners, centre) and just outside it on every side.
+    inside=("$left,$top" "$((left + picture_width - 1)),$((top + picture_height - 1))"
+            "$((left + picture_width / 2)),$((top + picture_height / 2))" "$((left + 100)),$((top + 450))")
+    picture_points=("0,0" "$((picture_width - 1)),$((picture_height - 1))"
+                    "$((picture_width / 2)),$((picture_height / 2))" "100,450")
+    outside=("$((left - 1)),$((top + 10))" "$((left + picture_width)),$((top + 10))"
+             "$((left + 10)),$((top - 1))" "$((left + 10)),$((top + picture_height))" "5,5" "1275,795" "640,785")
+    screenshot "$desktop_dir/one.rgb"
+    sleep 0.3
+    screenshot "$desktop_dir/two.rgb"
+    mapfile -t first < <(pixels "$desktop_dir/one.rgb" "${inside[@]}")
+    mapfile -t second < <(pixels "$desktop_dir/two.rgb" "${inside[@]}")
+    raw_picture "$desktop_dir/picture.rgb"
+    mapfile -t original < <(pixels "$desktop_dir/picture.rgb" "${picture_points[@]}")
+    moved=0
+    for i in "${!inside[@]}"; do
+      [ "$(extremes "${first[i]}")" = "$(extremes "${original[i]}")" ] ||
+        fail "picture pixel at ${inside[i]} is ${first[i]}, not a hue of ${original[i]}"
+      [ "${first[i]}" != "${second[i]}" ] && moved=1
+    done
+    [ $moved -eq 1 ] || fail "the colours did not move between two screenshots: ${first[*]}"
+    mapfile -t around < <(pixels "$desktop_dir/two.rgb" "${outside[@]}")
+    for i in "${!outside[@]}"; do
+      is_white "${around[i]}" || fail "(${outside[i]}) outside the picture is ${around[i]}, not white"
+    done
+    xdotool key Escape
+    expect_exit 0 5 "Escape"
+    expect_panel_back "show"
+    ;;
+
+  keys)
+    for key in Shift_L Control_L Alt_L Up Return Escape F10; do
+      start_show_mode
+      xdotool key "$key"
+      expect_exit 0 5 "key $key"
+      expect_panel_back "key $key"
+    done
+    ;;
+
+  pointer)
+    # The sentinel covers 625..654 × 385..414 around the start position (640, 400).
+    start_show_mode 640 400
+    for point in "650 410" "625 385" "654 414" "654 385" "625 414" "640 400"; do
+      xdotool mousemove $point
+      expect_still_running 0.2 "pointer at ($point), inside the square"
+    done
+    xdotool mousemove 655 400  # one pixel right of the square
+    expect_exit 0 5 "pointer out of the square"
+    expect_panel_back "pointer"
+    ;;
+
+  signals)
+    for signal in TERM INT HUP; do
+      start_show_mode
+      kill -s "$signal" "$saver_pid"
+      expect_exit 0 5 "SIG$signal"
+      expect_panel_back "SIG$signal"
+    done
+    ;;
+
+  xkill)
+    start_show_mode
+    window=$(xdotool search --onlyvisible --name '^Form6$' | head -n1)
+    xkill -id "$window" >/dev/null
+    wait_saver_exit 5 || fail "xkill: the saver still runs"
+    [ "$saver_status" -ne 0 ] || fail "xkill: a lost connection reported as success"
+    expect_panel_back "xkill"
+    ;;
+
+  preview)
+    "$preview_host" >"$desktop_dir/host.out" &
+    desktop_pids+=($!)
+    wait_until 10 test -s "$desktop_dir/host.out" || fail "the preview host did not start"
+    host=$(cat "$desktop_dir/host.out")
+    start_saver /p "$host"
+    embedded() { xwininfo -children -id "$host" | grep -q '"Form6"'; }
+    wait_until 10 embedded || fail "preview: no Form6 inside the host"
+    wait_until 5 panel_hidden || fail "preview: the panel stays mapped"
+    read -r hx hy < <(xwininfo -id "$host" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {print x, $4}')
+    # The built-in picture at the host's top-left: not the white of the window.
+    shown() { screenshot "$desktop_dir/preview.rgb" && ! is_white "$(pixels "$desktop_dir/preview.rgb" "$((hx + 110)),$((hy + 80))")"; }
+    wait_until 10 shown || fail "preview: no built-in picture in the host"
+    xdotool key Escape key Shift_L
+    xdotool mousemove $((hx + 200)) $((hy + 150)) sleep 0.1 mousemove 5 5
+    expect_still_running 1.5 "preview: keys and pointer"
+    xdotool windowunmap "$host"
+    expect_exit 0 3 "preview: host unmapped"
+    expect_panel_back "preview"
+    ;;
+
+  preview-host-destroyed)
+    "$preview_host" >"$desktop_dir/host.out" &
+    host_pid=$!
+    desktop_pids+=($host_pid)
+    wait_until 10 test -s "$desktop_dir/host.out" || fail "the preview host did not start"
+    start_saver /p "$(cat "$desktop_dir/host.out")"
+    wait_until 10 panel_hidden || fail "preview: the panel stays mapped"
+    sleep 0.5
+    kill "$host_pid"
+    wait_saver_exit 3 || fail "preview: the saver still runs after its host went"
+    expect_panel_back "preview, host destroyed"
+    ;;
+
+  bad-handles)
+    missing=$(( $(xwininfo -root | awk '/Window id:/ {print $4}') + 0x7ffff ))
+    for handle in abc 0 "$missing" ""; do
+      start_saver /p $handle
+      wait_saver_exit 5 || { kill "$saver_pid"; fail "/p '$handle': the saver still runs"; }
+      [ "$saver_status" -ne 0 ] || fail "/p '$handle': exit status 0"
+      [ -s "$desktop_dir/saver.err" ] || fail "/p '$handle': no error message"
+      expect_panel_back "/p '$handle'"
+    done
+    ;;
+
+  missing-picture)
+    mkdir "$desktop_dir/bin"
+    cp "$saver" "$desktop_dir/bin/"
+    saver=$desktop_dir/bin/$(basename "$saver")
+    xdotool mousemove 40 40
+    start_saver
+    wait_saver_exit 10 || { kill "$saver_pid"; fail "missing picture: the saver still runs"; }
+    [ "$saver_status" -ne 0 ] || fail "missing picture: exit status 0"
+    grep -q Screensaver.bmp "$desktop_dir/saver.err" || fail "missing picture: the error does not name the file: $(cat "$desktop_dir/saver.err")"
+    expect_panel_back "missing picture"
+    ;;
+
+  no-display)
+    status=0
+    env -u DISPLAY "$saver" 2>"$desktop_dir/err" || status=$?
+    [ $status -eq 1 ] || fail "without DISPLAY: exit status $status"
+    grep -q "cannot open display" "$desktop_dir/err" || fail "without DISPLAY: $(cat "$desktop_dir/err")"
+    ;;
+
+  *)
+    fail "no scenario $scenario"
+    ;;
+esac
+echo "PASS: $scenario"

@@ -1,0 +1,70 @@
+// The taskbar as the set of dock windows: found anywhere in the tree, hidden exactly as
+// found, brought back exactly, and brought back when the backend goes away.
+#include "x11_test_support.h"
+
+namespace vorlendaze::platform::x11::testing {
+namespace {
+
+using Taskbar = X11Test;
+
+TEST_F(Taskbar, NoDockMeansNoTaskbarAndNothingToHide) {
+  const Window plain = MakeWindow(0, 0, 100, 30, true);
+  X11Backend backend;
+  EXPECT_EQ(backend.FindTaskbar(), 0u);
+  backend.ShowTaskbar(0, false);
+  EXPECT_EQ(MapState(plain), IsViewable);
+}
+
+TEST_F(Taskbar, HidingUnmapsTheMappedDocksAndShowingMapsBackExactlyThose) {
+  const Window mapped = MakeDock(true);
+  const Window framed = MakeDock(true, /*framed=*/true);  // as a window manager leaves it
+  const Window withdrawn = MakeDock(false);
+  X11Backend backend;
+  const TaskbarId taskbar = backend.FindTaskbar();
+  ASSERT_NE(taskbar, 0u);
+
+  backend.ShowTaskbar(taskbar, false);
+  EXPECT_EQ(MapState(mapped), IsUnmapped);
+  EXPECT_EQ(MapState(framed), IsUnmapped);
+  EXPECT_EQ(MapState(withdrawn), IsUnmapped);
+  // Still "a taskbar" while hidden: the close handler finds it again to show it.
+  EXPECT_NE(backend.FindTaskbar(), 0u);
+
+  backend.ShowTaskbar(taskbar, true);
+  EXPECT_EQ(MapState(mapped), IsViewable);
+  EXPECT_EQ(MapState(framed), IsViewable);
+  EXPECT_EQ(MapState(withdrawn), IsUnmapped) << "a dock nobody had mapped stays unmapped";
+}
+
+TEST_F(Taskbar, OnlyUnmappedDocksAreNoTaskbar) {
+  MakeDock(false);
+  X11Backend backend;
+  EXPECT_EQ(backend.FindTaskbar(), 0u);
+}
+
+TEST_F(Taskbar, DestroyingTheBackendShowsItAgain) {
+  const Window dock = MakeDock(true);
+  {
+    X11Backend backend;
+    backend.ShowTaskbar(backend.FindTaskbar(), false);
+    ASSERT_EQ(MapState(dock), IsUnmapped);
+  }
+  EXPECT_TRUE(WaitForMapState(dock, IsViewable));
+}
+
+TEST_F(Taskbar, APanelThatQuitWhileHiddenIsNoError) {
+  const Window gone = MakeDock(true);
+  const Window stays = MakeDock(true);
+  X11Backend backend;
+  const TaskbarId taskbar = backend.FindTaskbar();
+  backend.ShowTaskbar(taskbar, false);
+  XDestroyWindow(desktop_, gone);
+  XSync(desktop_, False);
+  ::testing::internal::CaptureStderr();
+  backend.ShowTaskbar(taskbar, true);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(MapState(stays), IsViewable);
+}
+
+}  // namespace
+}  // namespace vorlendaze::platform::x11::testing
