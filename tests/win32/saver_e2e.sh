@@ -49,6 +49,21 @@ expect_soon() {  # expect_soon WHAT ANSWER COMMAND...: the answer within 15 s (f
   fail "$what: wanted '$want', got '$got'"
   return 1
 }
+# The saver's error report: a message box titled Vorlendaze whose text matches the pattern;
+# dismissed with a real Return, after which the saver ends with status 1, taskbar shown.
+expect_fault_reported() {
+  local pattern=$1 box
+  box=$(ask wait-message-box 30000)
+  if [[ $box == "message-box Vorlendaze|"$pattern ]]; then
+    echo "     $box"
+  else
+    fail "message box: $box"
+    ok=0
+  fi
+  xdotool key Return
+  expect "ends once the message is dismissed" "exited 1" wait-exit 15000 || ok=0
+  expect "taskbar afterwards" "taskbar visible" taskbar || ok=0
+}
 finish_saver() {  # whatever happened, no saver left running for the next scenario
   [ "$(ask wait-exit 0)" = running ] && ask kill >/dev/null
   return 0
@@ -141,14 +156,7 @@ for arguments in "/p 12345678" "/p" "/p x"; do
   scenario="preview '$arguments' (no usable host): the fault reported, ends with the taskbar visible"
   ok=1
   ask start "$arguments" >/dev/null
-  box=$(ask wait-message-box 30000)
-  case "$box" in
-    "message-box Vorlendaze|Preview: "*) echo "     $box" ;;
-    *) fail "message box: $box"; ok=0 ;;
-  esac
-  xdotool key Return
-  expect "ends once the message is dismissed" "exited 1" wait-exit 15000 || ok=0
-  expect "taskbar afterwards" "taskbar visible" taskbar || ok=0
+  expect_fault_reported "Preview: *"
   finish_saver
   ((ok)) && pass
 done
@@ -160,14 +168,7 @@ mkdir -p "$work/no picture"
 cp "$scr" "$work/no picture/"
 ask program "$(winpath "$work/no picture/Vorlendaze.scr")" >/dev/null
 ask start >/dev/null
-box=$(ask wait-message-box 30000)
-case "$box" in
-  "message-box Vorlendaze|"*Screensaver.bmp*) echo "     $box" ;;
-  *) fail "message box: $box"; ok=0 ;;
-esac
-xdotool key Return
-expect "ends once the message is dismissed" "exited 1" wait-exit 15000 || ok=0
-expect "taskbar afterwards" "taskbar visible" taskbar || ok=0
+expect_fault_reported "*Screensaver.bmp*"
 finish_saver
 ((ok)) && pass
 

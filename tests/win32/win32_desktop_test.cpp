@@ -56,32 +56,31 @@ TEST_F(Win32Taskbar, ATaskbarShownAgainIsNotTouchedAtTheEnd) {
   EXPECT_FALSE(IsWindowVisible(Taskbar()));
 }
 
-// The program dying with the taskbar hidden, by a crash or an uncaught exception, runs in a
-// child process; the taskbar is back when it is gone.
-TEST_F(Win32Taskbar, ACrashWithTheTaskbarHiddenShowsItAgain) {
+// The program dying with the taskbar hidden, by a crash or an uncaught exception, in a child
+// process; the taskbar is back when it is gone.
+TEST_F(Win32Taskbar, DyingWithTheTaskbarHiddenShowsItAgain) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        Win32Backend backend;
-        backend.ShowTaskbar(backend.FindTaskbar(), false);
-        if (IsWindowVisible(Taskbar())) std::exit(0);
-        RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
-      },
-      [](int status) { return status != 0; }, "");
-  EXPECT_TRUE(IsWindowVisible(Taskbar()));
-}
-
-TEST_F(Win32Taskbar, AnUncaughtExceptionWithTheTaskbarHiddenShowsItAgain) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        Win32Backend backend;
-        backend.ShowTaskbar(backend.FindTaskbar(), false);
-        if (IsWindowVisible(Taskbar())) std::exit(0);
-        std::terminate();
-      },
-      [](int status) { return status != 0; }, "");
-  EXPECT_TRUE(IsWindowVisible(Taskbar()));
+  struct Way {
+    const char* name;
+    void (*die)();
+  };
+  const Way ways[] = {
+      {"crash", [] { RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr); }},
+      {"uncaught exception", [] { std::terminate(); }},
+  };
+  for (const Way& way : ways) {
+    EXPECT_EXIT(
+        {
+          Win32Backend backend;
+          backend.ShowTaskbar(backend.FindTaskbar(), false);
+          if (IsWindowVisible(Taskbar())) std::exit(0);
+          way.die();
+        },
+        [](int status) { return status != 0; }, "")
+        << way.name;
+    EXPECT_TRUE(IsWindowVisible(Taskbar())) << way.name;
+    ShowWindow(Taskbar(), SW_SHOW);
+  }
 }
 
 TEST(Win32Desktop, CursorPosIsWherePointerIs) {
