@@ -82,8 +82,10 @@ void TForm6::FormCreate(TObject*) {
   wndTaskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
   if (wndTaskbar != 0) ShowWindow(wndTaskbar, SW_HIDE);
 
-  // The load reports why it failed; closing shows the taskbar again and ends the program.
-  if (!Image1->Picture()->LoadFromFile(PictureFile())) return Close();
+  if (!Image1->Picture()->LoadFromFile(PictureFile())) {
+    Close();  // the load has reported why; FormClose shows the taskbar again
+    return;
+  }
   CentreImage1(*this);
 
   SetCursor(crNone);

@@ -6,12 +6,14 @@
 // Always measured: a full-screen picture with a distinct colour for nearly every pixel, the
 // hardest case for the hue pass; with PICTURE also that picture, centred. The "alone" cases
 // leave out composing and presenting, to show what the backend adds. Prints one line per
-// case: passes/s and time per pass.
+// case: passes/s, wall time per pass and this process's CPU time per pass (the X server's
+// work is in the wall time only).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "engine/hue_cycle.h"
@@ -45,6 +47,13 @@ Bitmap32 ManyColours(std::int32_t width, std::int32_t height) {
   return bitmap;
 }
 
+// This process's CPU time: on a busy machine the wall-clock rate says more about the others.
+double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 void Compose(const Bitmap32& picture, const Surface& surface, std::int32_t left, std::int32_t top) {
   for (std::int32_t y = 0; y < picture.Height(); ++y) {
     const std::int32_t sy = top + y;
@@ -66,6 +75,7 @@ void Measure(Backend& backend, WindowId window, const char* name, Bitmap32 pictu
   const Bitmap32 original = picture;
   PassCadence cadence;
   const auto start = std::chrono::steady_clock::now();
+  const double cpu_start = CpuSeconds();
   long passes = 0;
   double elapsed = 0;
   do {
@@ -81,8 +91,9 @@ void Measure(Backend& backend, WindowId window, const char* name, Bitmap32 pictu
     ++passes;
     elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   } while (elapsed < seconds);
-  std::printf("%-44s %4dx%-4d %8.1f passes/s %7.2f ms/pass\n", name, picture.Width(), picture.Height(),
-              passes / elapsed, 1000.0 * elapsed / passes);
+  const double cpu = CpuSeconds() - cpu_start;
+  std::printf("%-44s %4dx%-4d %8.1f passes/s %7.2f ms/pass %7.2f ms CPU/pass\n", name, picture.Width(),
+              picture.Height(), passes / elapsed, 1000.0 * elapsed / passes, 1000.0 * cpu / passes);
 }
 
 }  // namespace

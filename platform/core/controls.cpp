@@ -59,20 +59,26 @@ void TImage::PictureChanged() {
 
 // Copies rows where the picture appears at its own size, maps columns and rows to the nearest
 // source pixel where it is scaled; only the part inside clip is touched.
+platform::Rect TImage::PictureArea() const {
+  const platform::Rect control = ToRect(BoundsRect());
+  if (stretch_) return control;
+  const std::int32_t w = picture_.Width(), h = picture_.Height();
+  const std::int32_t x = center_ ? control.left + (Width() - w) / 2 : control.left;
+  const std::int32_t y = center_ ? control.top + (Height() - h) / 2 : control.top;
+  return {x, y, x + w, y + h};
+}
+
+platform::Rect TImage::OpaqueArea() const {
+  if (picture_.Width() == 0) return {};
+  return Intersect(PictureArea(), ToRect(BoundsRect()));
+}
+
 void TImage::PaintTo(const platform::Surface& surface, const platform::Rect& clip) {
   const Bitmap32& source = picture_.Bitmap()->Pixels();
   if (source.Empty()) return;
   const std::int64_t sw = source.Width(), sh = source.Height();
-  const platform::Rect control = ToRect(BoundsRect());
-  platform::Rect dest;
-  if (stretch_) {
-    dest = control;
-  } else {
-    const std::int32_t x = center_ ? control.left + (Width() - source.Width()) / 2 : control.left;
-    const std::int32_t y = center_ ? control.top + (Height() - source.Height()) / 2 : control.top;
-    dest = {x, y, x + source.Width(), y + source.Height()};
-  }
-  const platform::Rect area = Intersect(Intersect(dest, control), clip);
+  const platform::Rect dest = PictureArea();
+  const platform::Rect area = Intersect(Intersect(dest, ToRect(BoundsRect())), clip);
   if (area.Empty()) return;
   const std::int64_t dw = dest.Width(), dh = dest.Height();
   for (std::int32_t y = area.top; y < area.bottom; ++y) {

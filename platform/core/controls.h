@@ -49,6 +49,8 @@ class TControl : public TComponent {
   // ---- for the form ----
   // Draws the control's part of clip into the form's back buffer.
   virtual void PaintTo(const platform::Surface& surface, const platform::Rect& clip) = 0;
+  // The part of the form the control paints every pixel of (what lies below need not be drawn).
+  virtual platform::Rect OpaqueArea() const { return {}; }
   // The form's desktop window now exists.
   virtual void WindowCreated() {}
 
@@ -76,9 +78,12 @@ class TImage : public TControl {
   void SetCenter(bool Value);
 
   void PaintTo(const platform::Surface& surface, const platform::Rect& clip) override;
+  platform::Rect OpaqueArea() const override;
 
  private:
   void PictureChanged();
+  // Where the picture lands: the control, or the picture's own size at its corner or centre.
+  platform::Rect PictureArea() const;
   TPicture picture_;
   bool auto_size_ = false, stretch_ = false, center_ = false;
 };

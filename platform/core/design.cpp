@@ -62,7 +62,7 @@ bool ParseValue(std::string_view text, Value& value, std::string& error) {
   }
   int code = 0;
   Val(text, value.number, code);
-  if (code != 0 || text.empty() || text.front() == ' ') {
+  if (code != 0) {
     error = "bad value " + std::string(text);
     return false;
   }

@@ -44,11 +44,11 @@ void TForm::SetColor(TColor Value) {
 }
 
 HWND TForm::Handle() {
-  if (window_ == 0) CreateWindow();
+  if (window_ == 0) CreateDesktopWindow();
   return Desktop().HandleOf(window_);
 }
 
-void TForm::CreateWindow() {
+void TForm::CreateDesktopWindow() {
   platform::WindowParams params;
   params.bounds = Bounds();
   params.caption = caption_;
@@ -70,7 +70,7 @@ void TForm::DestroyWindow() {
 void TForm::AddComponent(std::unique_ptr<TComponent> component) { components_.push_back(std::move(component)); }
 
 void TForm::Show() {
-  if (window_ == 0) CreateWindow();
+  if (window_ == 0) CreateDesktopWindow();
   Desktop().ShowWindow(window_, window_state_ == wsMaximized);
   shown_ = true;
   InvalidateAll();
@@ -107,10 +107,24 @@ void TForm::Paint() {
   const platform::Rect clip = Intersect(*dirty_, {0, 0, surface.width, surface.height});
   dirty_.reset();
   if (clip.Empty() || surface.pixels == nullptr) return;
+  // The window colour only where no control paints every pixel anyway (the largest such area:
+  // in the saver, the full-screen picture), so a pass writes its pixels once.
+  platform::Rect covered;
+  for (const TControl* control : controls_) {
+    const platform::Rect area = control->Visible() ? Intersect(control->OpaqueArea(), clip) : platform::Rect{};
+    if (!area.Empty() && std::int64_t(area.Width()) * area.Height() > std::int64_t(covered.Width()) * covered.Height()) {
+      covered = area;
+    }
+  }
   const TRGB32 colour = ToPixel(color_);
   for (std::int32_t y = clip.top; y < clip.bottom; ++y) {
     TRGB32* row = surface.pixels + std::size_t(y) * std::size_t(surface.stride);
-    std::fill(row + clip.left, row + clip.right, colour);
+    if (!covered.Empty() && y >= covered.top && y < covered.bottom) {
+      std::fill(row + clip.left, row + covered.left, colour);
+      std::fill(row + covered.right, row + clip.right, colour);
+    } else {
+      std::fill(row + clip.left, row + clip.right, colour);
+    }
   }
   for (TControl* control : controls_) {
     if (control->Visible()) control->PaintTo(surface, clip);

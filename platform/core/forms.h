@@ -81,7 +81,7 @@ class TForm : public TComponent, private platform::WindowEvents {
   void DestroyWindow();
 
  private:
-  void CreateWindow();
+  void CreateDesktopWindow();
   platform::Rect Bounds() const { return {left_, top_, left_ + width_, top_ + height_}; }
 
   // The desktop's events, each posted to the application and handled after the backend's

@@ -74,14 +74,14 @@ void HeadlessDesktop::AtPump(std::uint64_t pump, Action action) { script_.push_b
 
 void HeadlessDesktop::AtTime(std::uint64_t ms, Action action) { script_.push_back({std::nullopt, ms, std::move(action)}); }
 
-const HeadlessDesktop::Window* HeadlessDesktop::FindWindow(WindowId id) const {
+const HeadlessDesktop::Window* HeadlessDesktop::WindowById(WindowId id) const {
   for (const Window& w : windows_) {
     if (w.id == id) return &w;
   }
   return nullptr;
 }
 
-HeadlessDesktop::Window* HeadlessDesktop::Find(WindowId id) { return const_cast<Window*>(FindWindow(id)); }
+HeadlessDesktop::Window* HeadlessDesktop::Find(WindowId id) { return const_cast<Window*>(WindowById(id)); }
 
 const HeadlessDesktop::Region* HeadlessDesktop::FindRegion(RegionId id) const {
   const auto it = regions_.find(id);
@@ -293,7 +293,7 @@ void HeadlessDesktop::ResizeBackBuffer(Window& window) {
 
 void HeadlessDesktop::UpdateRegions() {
   for (auto& [id, region] : regions_) {
-    const Window* w = FindWindow(region.window);
+    const Window* w = WindowById(region.window);
     bool inside = false;
     if (w != nullptr && Visible(*w)) {
       const Rect screen = ScreenRect(*w);

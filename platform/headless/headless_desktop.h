@@ -102,7 +102,7 @@ class HeadlessDesktop : public platform::Backend {
   Point Pointer() const { return pointer_; }
   // Every window created, in order; the first is the program's main window.
   const std::vector<Window>& Windows() const { return windows_; }
-  const Window* FindWindow(WindowId id) const;
+  const Window* WindowById(WindowId id) const;
   const Region* FindRegion(RegionId id) const;
   // A window's client rectangle in screen pixels.
   Rect ScreenRect(const Window& window) const;

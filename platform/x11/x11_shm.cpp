@@ -52,12 +52,12 @@ void BackBufferImage::Release() {
     shm_attached_ = false;
   }
   if (image_) {
+    // The pixels are the shared segment or surface_, never XDestroyImage's to free.
+    if (shm_.shmaddr || image_is_surface_) image_->data = nullptr;
     if (shm_.shmaddr) {
       shmdt(shm_.shmaddr);
       shm_.shmaddr = nullptr;
     }
-    // The pixels are the shared segment or surface_, never XDestroyImage's to free.
-    if (shm_.shmaddr || image_is_surface_) image_->data = nullptr;
     XDestroyImage(image_);
     image_ = nullptr;
   }

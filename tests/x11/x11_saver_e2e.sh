@@ -47,7 +47,7 @@ expect_panel_back() {
   wait_until 5 panel_shown || fail "$1: the panel is not mapped again ($(map_state "$panel"))"
 }
 
-# Screenshots and the picture as raw 8-bit RGB, WIDTH in the file's name's companion.
+# Screenshots and the picture as raw 8-bit RGB files, each with its width in FILE.width.
 screenshot() { import -window root -depth 8 "rgb:$1"; echo 1280 >"$1.width"; }
 raw_picture() { convert "$picture" -depth 8 "rgb:$1"; echo "$picture_width" >"$1.width"; }
 # pixels FILE X,Y...: one "r g b" line per point (one process for all: this desktop is busy).
@@ -65,18 +65,24 @@ is_white() { [ "$1" = "255 255 255" ]; }
 # The hue cycle moves only the hue: a pixel's largest and smallest channel stay the picture's.
 extremes() { echo "$1" | tr ' ' '\n' | sort -n | sed -n '1p;$p' | tr '\n' ' '; }
 
-# Show mode running: panel gone, window mapped, picture painted.
+# Show mode running: panel gone, the window shown and holding the keyboard.
 start_show_mode() {
   xdotool mousemove "${1:-40}" "${2:-40}"
-  start_saver "${@:3}"
+  start_saver
   wait_until 10 panel_hidden || fail "show mode: the panel stays mapped"
-  painted() { screenshot "$desktop_dir/ready.rgb" && ! is_white "$(pixels "$desktop_dir/ready.rgb" "$((left + 5)),$((top + 5))")"; }
-  wait_until 15 painted || fail "show mode: no picture at ($left, $top)"
+  has_keyboard() {
+    local window
+    window=$(xdotool search --onlyvisible --name '^Form6$' | head -n1)
+    [ -n "$window" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ]
+  }
+  wait_until 10 has_keyboard || fail "show mode: the window does not get the keyboard"
 }
 
 case $scenario in
   show)
     start_show_mode
+    painted() { screenshot "$desktop_dir/ready.rgb" && ! is_white "$(pixels "$desktop_dir/ready.rgb" "$((left + 5)),$((top + 5))")"; }
+    wait_until 15 painted || fail "show mode: no picture at ($left, $top)"
     # Points inside the picture (corners, centre) and just outside it on every side.
     inside=("$left,$top" "$((left + picture_width - 1)),$((top + picture_height - 1))"
             "$((left + picture_width / 2)),$((top + picture_height / 2))" "$((left + 100)),$((top + 450))")
@@ -84,20 +90,25 @@ case $scenario in
                     "$((picture_width / 2)),$((picture_height / 2))" "100,450")
     outside=("$((left - 1)),$((top + 10))" "$((left + picture_width)),$((top + 10))"
              "$((left + 10)),$((top - 1))" "$((left + 10)),$((top + picture_height))" "5,5" "1275,795" "640,785")
-    screenshot "$desktop_dir/one.rgb"
-    sleep 0.3
-    screenshot "$desktop_dir/two.rgb"
-    mapfile -t first < <(pixels "$desktop_dir/one.rgb" "${inside[@]}")
-    mapfile -t second < <(pixels "$desktop_dir/two.rgb" "${inside[@]}")
     raw_picture "$desktop_dir/picture.rgb"
     mapfile -t original < <(pixels "$desktop_dir/picture.rgb" "${picture_points[@]}")
-    moved=0
+    screenshot "$desktop_dir/one.rgb"
+    mapfile -t first < <(pixels "$desktop_dir/one.rgb" "${inside[@]}")
     for i in "${!inside[@]}"; do
       [ "$(extremes "${first[i]}")" = "$(extremes "${original[i]}")" ] ||
         fail "picture pixel at ${inside[i]} is ${first[i]}, not a hue of ${original[i]}"
-      [ "${first[i]}" != "${second[i]}" ] && moved=1
     done
-    [ $moved -eq 1 ] || fail "the colours did not move between two screenshots: ${first[*]}"
+    # Later screenshots show other colours at the same places (a busy machine may take a while).
+    moved() {
+      screenshot "$desktop_dir/two.rgb"
+      mapfile -t second < <(pixels "$desktop_dir/two.rgb" "${inside[@]}")
+      [ "${first[*]}" != "${second[*]}" ]
+    }
+    wait_until 20 moved || fail "the colours did not move: ${first[*]}"
+    for i in "${!inside[@]}"; do
+      [ "$(extremes "${second[i]}")" = "$(extremes "${original[i]}")" ] ||
+        fail "picture pixel at ${inside[i]} is ${second[i]}, not a hue of ${original[i]}"
+    done
     mapfile -t around < <(pixels "$desktop_dir/two.rgb" "${outside[@]}")
     for i in "${!outside[@]}"; do
       is_white "${around[i]}" || fail "(${outside[i]}) outside the picture is ${around[i]}, not white"
@@ -146,6 +157,14 @@ case $scenario in
     expect_panel_back "xkill"
     ;;
 
+  server-gone)
+    start_show_mode
+    kill "${desktop_pids[0]}"  # Xvfb
+    wait_saver_exit 10 || fail "X server gone: the saver still runs"
+    [ "$saver_status" -ne 0 ] || fail "X server gone: reported as success"
+    grep -q "lost the connection" "$desktop_dir/saver.err" || fail "X server gone: $(cat "$desktop_dir/saver.err")"
+    ;;
+
   preview)
     "$preview_host" >"$desktop_dir/host.out" &
     desktop_pids+=($!)
@@ -186,7 +205,7 @@ case $scenario in
       start_saver /p $handle
       wait_saver_exit 5 || { kill "$saver_pid"; fail "/p '$handle': the saver still runs"; }
       [ "$saver_status" -ne 0 ] || fail "/p '$handle': exit status 0"
-      [ -s "$desktop_dir/saver.err" ] || fail "/p '$handle': no error message"
+      grep -qi window "$desktop_dir/saver.err" || fail "/p '$handle': no error about the window: $(cat "$desktop_dir/saver.err")"
       expect_panel_back "/p '$handle'"
     done
     ;;
