@@ -7,9 +7,7 @@ cd "$(dirname "$0")/../.."
 root=$PWD
 build=$root/build-win
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j2
+scripts/build-windows
 
 source "$root/tests/win32/wine_desktop.sh"
 wine_desktop_start "$build"
@@ -18,4 +16,17 @@ trap wine_desktop_stop EXIT
 # Engine, reader, toolkit, saver tests side by side; the backend's own share the one desktop.
 ctest --test-dir "$build" --output-on-failure --timeout 600 -j2 -LE win32
 ctest --test-dir "$build" --output-on-failure --timeout 120 -j1 -L win32
+
+# Both builds give the same colours for every input (the Linux build is made by scripts/build).
+[ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --target engine_digest -j2 >/dev/null
+linux_digest=$(build/bin/engine_digest)
+windows_digest=$(timeout 300 wine "$build/bin/engine_digest.exe" 2>>"$wine_desktop_log" | tr -d '\r')
+if [ "$linux_digest" != "$windows_digest" ]; then
+  echo "The Windows build's colours differ from the Linux build's:" >&2
+  diff <(echo "$linux_digest") <(echo "$windows_digest") >&2
+  exit 1
+fi
+echo "Engine digests over every input are identical in the Linux and Windows builds."
+
 bash "$root/tests/win32/saver_e2e.sh" "$build"

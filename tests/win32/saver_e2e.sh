@@ -37,6 +37,33 @@ expect() {  # expect WHAT ANSWER COMMAND...
   got=$(ask "$@")
   [ "$got" = "$want" ] || { fail "$what: wanted '$want', got '$got'"; return 1; }
 }
+expect_soon() {  # expect_soon WHAT ANSWER COMMAND...: the answer within 15 s (first paints)
+  local what=$1 want=$2
+  shift 2
+  local got i
+  for i in $(seq 30); do
+    got=$(ask "$@")
+    [ "$got" = "$want" ] && return 0
+    sleep 0.5
+  done
+  fail "$what: wanted '$want', got '$got'"
+  return 1
+}
+# The saver's error report: a message box titled Vorlendaze whose text matches the pattern;
+# dismissed with a real Return, after which the saver ends with status 1, taskbar shown.
+expect_fault_reported() {
+  local pattern=$1 box
+  box=$(ask wait-message-box 30000)
+  if [[ $box == "message-box Vorlendaze|"$pattern ]]; then
+    echo "     $box"
+  else
+    fail "message box: $box"
+    ok=0
+  fi
+  xdotool key Return
+  expect "ends once the message is dismissed" "exited 1" wait-exit 15000 || ok=0
+  expect "taskbar afterwards" "taskbar visible" taskbar || ok=0
+}
 finish_saver() {  # whatever happened, no saver left running for the next scenario
   [ "$(ask wait-exit 0)" = running ] && ask kill >/dev/null
   return 0
@@ -64,12 +91,14 @@ expect "window over the display" "window 0 0 $screen_w $screen_h" wait-window 30
 expect "taskbar while showing" "taskbar hidden" taskbar || ok=0
 expect "DPI awareness" "dpi per-monitor" dpi || ok=0
 left=$(centre "$screen_w" "$pic_w") top=$(centre "$screen_h" "$pic_h")
-sleep 1
-expect "picture centred" "box $left $top $((left + pic_w)) $((top + pic_h))" box-not-white || ok=0
+expect_soon "picture centred" "box $left $top $((left + pic_w)) $((top + pic_h))" box-not-white || ok=0
 first=$(ask sample $((screen_w / 2)) $((screen_h / 2)))
-sleep 1.5
-second=$(ask sample $((screen_w / 2)) $((screen_h / 2)))
-[ "$first" != "$second" ] || { fail "colours did not move: $first"; ok=0; }
+moved=0
+for i in $(seq 10); do
+  sleep 0.5
+  [ "$(ask sample $((screen_w / 2)) $((screen_h / 2)))" != "$first" ] && { moved=1; break; }
+done
+((moved)) || { fail "colours did not move: $first"; ok=0; }
 xdotool mousemove 505 410  # within the sentinel square, columns 485..514, rows 385..414
 expect "still running after a move inside the square" running wait-exit 1500 || ok=0
 xdotool mousemove 515 400  # one column past it
@@ -89,9 +118,8 @@ for run in "shift|" "alt|/S" "F10|/c" "Escape|/P 5"; do
   expect "window over the display" "window 0 0 $screen_w $screen_h" wait-window 30000 || ok=0
   expect "taskbar while showing" "taskbar hidden" taskbar || ok=0
   if [ "$key" = shift ]; then  # the bundled 800 x 600 sample, centred
-    sleep 1
     l=$(centre "$screen_w" 800) t=$(centre "$screen_h" 600)
-    expect "sample centred" "box $l $t $((l + 800)) $((t + 600))" box-not-white || ok=0
+    expect_soon "sample centred" "box $l $t $((l + 800)) $((t + 600))" box-not-white || ok=0
   fi
   xdotool key "$key"
   expect "ended by $key" "exited 0" wait-exit 10000 || ok=0
@@ -108,9 +136,8 @@ ask start "/p {host}" >/dev/null
 child=$(ask wait-child 30000)
 [ "${child#child }" = "${host#host }" ] || { fail "preview window $child, host $host"; ok=0; }
 expect "taskbar during the preview" "taskbar hidden" taskbar || ok=0
-sleep 0.5
-expect "host covered by the preview" "host-colour 0" host-colour-left || ok=0
-ask focus-child >/dev/null
+expect_soon "host covered by the preview" "host-colour 0" host-colour-left || ok=0
+expect "keyboard to the preview" focused focus-child || ok=0
 read -r _ hl ht hr hb <<<"$host"
 xdotool mousemove $(((hl + hr) / 2)) $(((ht + hb) / 2)) key a key Escape
 xdotool mousemove $((hr + 200)) $((hb + 200))
@@ -129,14 +156,7 @@ for arguments in "/p 12345678" "/p" "/p x"; do
   scenario="preview '$arguments' (no usable host): the fault reported, ends with the taskbar visible"
   ok=1
   ask start "$arguments" >/dev/null
-  box=$(ask wait-message-box 30000)
-  case "$box" in
-    "message-box Vorlendaze|Preview: "*) echo "     $box" ;;
-    *) fail "message box: $box"; ok=0 ;;
-  esac
-  xdotool key Return
-  expect "ends once the message is dismissed" "exited 1" wait-exit 15000 || ok=0
-  expect "taskbar afterwards" "taskbar visible" taskbar || ok=0
+  expect_fault_reported "Preview: *"
   finish_saver
   ((ok)) && pass
 done
@@ -148,14 +168,7 @@ mkdir -p "$work/no picture"
 cp "$scr" "$work/no picture/"
 ask program "$(winpath "$work/no picture/Vorlendaze.scr")" >/dev/null
 ask start >/dev/null
-box=$(ask wait-message-box 30000)
-case "$box" in
-  "message-box Vorlendaze|"*Screensaver.bmp*) echo "     $box" ;;
-  *) fail "message box: $box"; ok=0 ;;
-esac
-xdotool key Return
-expect "ends once the message is dismissed" "exited 1" wait-exit 15000 || ok=0
-expect "taskbar afterwards" "taskbar visible" taskbar || ok=0
+expect_fault_reported "*Screensaver.bmp*"
 finish_saver
 ((ok)) && pass
 

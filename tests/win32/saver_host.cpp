@@ -303,9 +303,8 @@ std::string Handle(const std::string& line) {
     ShowWindow(g_host, SW_HIDE);
     return "ok";
   }
-  if (command == "focus-child") {
-    SendMessageW(g_host, kFocusChild, 0, 0);
-    return "ok";
+  if (command == "focus-child") {  // the keyboard to the preview, as a click would give it
+    return SendMessageW(g_host, kFocusChild, 0, 0) ? "focused" : "not-focused";
   }
   if (command == "taskbar") {
     const HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
@@ -371,8 +370,9 @@ std::string Handle(const std::string& line) {
 
 LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == kFocusChild) {
-    if (const HWND child = SaverChildOfHost()) SetFocus(child);
-    return 0;
+    const HWND child = SaverChildOfHost();
+    if (child) SetFocus(child);
+    return child && GetFocus() == child;
   }
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }

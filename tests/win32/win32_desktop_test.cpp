@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <exception>
+
 #include "platform/win32/win32_backend.h"
 
 namespace vorlendaze::platform::win32 {
@@ -51,6 +54,33 @@ TEST_F(Win32Taskbar, ATaskbarShownAgainIsNotTouchedAtTheEnd) {
     ShowWindow(Taskbar(), SW_HIDE);  // someone else's decision now
   }
   EXPECT_FALSE(IsWindowVisible(Taskbar()));
+}
+
+// The program dying with the taskbar hidden, by a crash or an uncaught exception, in a child
+// process; the taskbar is back when it is gone.
+TEST_F(Win32Taskbar, DyingWithTheTaskbarHiddenShowsItAgain) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Way {
+    const char* name;
+    void (*die)();
+  };
+  const Way ways[] = {
+      {"crash", [] { RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr); }},
+      {"uncaught exception", [] { std::terminate(); }},
+  };
+  for (const Way& way : ways) {
+    EXPECT_EXIT(
+        {
+          Win32Backend backend;
+          backend.ShowTaskbar(backend.FindTaskbar(), false);
+          if (IsWindowVisible(Taskbar())) std::exit(0);
+          way.die();
+        },
+        [](int status) { return status != 0; }, "")
+        << way.name;
+    EXPECT_TRUE(IsWindowVisible(Taskbar())) << way.name;
+    ShowWindow(Taskbar(), SW_SHOW);
+  }
 }
 
 TEST(Win32Desktop, CursorPosIsWherePointerIs) {

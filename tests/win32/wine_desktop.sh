@@ -26,27 +26,31 @@ wine_desktop_start() {
   export DISPLAY=:$(head -n1 "$fd_file")
   rm -f "$fd_file"
 
-  local ready=$WINEPREFIX/.vorlendaze-desktop-$WINE_DESKTOP_SIZE
+  local ready=$WINEPREFIX/.vorlendaze-prefix
   if [ ! -e "$ready" ]; then
     rm -rf "$WINEPREFIX"
     echo "Creating the Wine prefix $WINEPREFIX (once)" >&2
     timeout 300 wineboot -i >>"$wine_desktop_log" 2>&1
-    local reg
-    reg=$(mktemp --suffix=.reg)
-    printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]\r\n"Desktop"="shell"\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\r\n"shell"="%s"\r\n' \
-      "$WINE_DESKTOP_SIZE" >"$reg"
-    timeout 120 wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" >>"$wine_desktop_log" 2>&1
-    rm -f "$reg"
     timeout 120 wineserver -w
     touch "$ready"
   fi
   # One server for the whole run: each test program then starts in well under a second.
+  timeout 60 wineserver -w || true
   wineserver -p
+  # The default desktop: virtual, named "shell" (which gives it Wine's taskbar); a crash
+  # prints its backtrace instead of waiting in a dialog. Set on every run, so that a prefix
+  # kept from an earlier run has the settings of this one.
+  local reg
+  reg=$(mktemp --suffix=.reg)
+  printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]\r\n"Desktop"="shell"\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\r\n"shell"="%s"\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]\r\n"ShowCrashDialog"=dword:00000000\r\n' \
+    "$WINE_DESKTOP_SIZE" >"$reg"
+  timeout 120 wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" >>"$wine_desktop_log" 2>&1
+  rm -f "$reg"
   wine "$build/bin/vorlendaze_test_host.exe" --hold-desktop </dev/null >>"$wine_desktop_log" 2>&1 &
   wine_desktop_holder=$!
   local answer=""
   for i in $(seq 60); do
-    answer=$(echo taskbar | timeout 30 wine "$build/bin/vorlendaze_test_host.exe" 2>>"$wine_desktop_log" | tr -d '\r')
+    answer=$(echo taskbar | timeout 30 wine "$build/bin/vorlendaze_test_host.exe" 2>>"$wine_desktop_log" | tr -d '\r') || true
     [ "$answer" = "taskbar visible" ] && return 0
     sleep 0.5
   done
