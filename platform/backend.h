@@ -149,10 +149,13 @@ class Backend {
   virtual void PumpEvents(std::optional<std::uint64_t> wait_until_ms) = 0;
 };
 
-// The backend this program was linked with, created on first use. Each backend library
-// defines it; tests install their own instance with SetBackend.
+// The backend in use: the one installed with SetBackend, else the one this program was
+// linked with. Tests install their own instance.
 Backend& CurrentBackend();
 // Replaces the current backend (nullptr: back to the linked one). For tests.
 void SetBackend(Backend* backend);
+// The backend this program was linked with, created on first use and destroyed at exit (which
+// shows a hidden taskbar again). Each backend library defines it.
+Backend& LinkedBackend();
 
 }  // namespace vorlendaze::platform

@@ -58,16 +58,9 @@ Win32Backend::~Win32Backend() {
 
 namespace vorlendaze::platform {
 
-namespace {
-Backend* g_installed = nullptr;
-}
-
-Backend& CurrentBackend() {
-  if (g_installed != nullptr) return *g_installed;
+Backend& LinkedBackend() {
   static win32::Win32Backend linked;
   return linked;
 }
-
-void SetBackend(Backend* backend) { g_installed = backend; }
 
 }  // namespace vorlendaze::platform

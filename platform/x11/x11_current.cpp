@@ -3,18 +3,11 @@
 
 namespace vorlendaze::platform {
 
-namespace {
-Backend* installed = nullptr;
-}
-
-Backend& CurrentBackend() {
-  if (installed) return *installed;
-  // Created on first use and destroyed at exit, which maps the panel again on every way out
-  // through exit() or a return from main().
+Backend& LinkedBackend() {
+  // Destroyed at exit, which maps the panel again on every way out through exit() or a
+  // return from main().
   static x11::X11Backend linked;
   return linked;
 }
-
-void SetBackend(Backend* backend) { installed = backend; }
 
 }  // namespace vorlendaze::platform
