@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/reader/bmp_builder.h"
+
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -29,35 +31,18 @@ struct Rgb {
 };
 
 // Little-endian, zero bytes past the fourth (a shift by 32 or more is undefined).
-void Put(Bytes& out, std::uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(i < 4 ? std::uint8_t(v >> (8 * i)) : 0);
-}
-
 // A bottom-up 24-bit BMP of the given rows (top row first).
 Bytes Bmp24(const std::vector<std::vector<Rgb>>& rows) {
-  const int width = int(rows[0].size()), height = int(rows.size());
-  const int stride = (width * 3 + 3) & ~3;
-  Bytes out = {'B', 'M'};
-  Put(out, 54 + stride * height, 4);
-  Put(out, 0, 4);
-  Put(out, 54, 4);
-  Put(out, 40, 4);
-  Put(out, width, 4);
-  Put(out, height, 4);
-  Put(out, 1, 2);
-  Put(out, 24, 2);
-  Put(out, 0, 4);
-  Put(out, stride * height, 4);
-  Put(out, 0, 16);
-  for (int y = height - 1; y >= 0; --y) {
-    for (const Rgb& p : rows[y]) {
-      out.push_back(std::uint8_t(p.b));
-      out.push_back(std::uint8_t(p.g));
-      out.push_back(std::uint8_t(p.r));
+  vorlendaze::bmp::testing::BmpSpec spec;
+  spec.width = int(rows[0].size());
+  spec.height = int(rows.size());
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+    for (const Rgb& p : *row) {
+      spec.pixels.insert(spec.pixels.end(), {std::uint8_t(p.b), std::uint8_t(p.g), std::uint8_t(p.r)});
     }
-    out.resize(out.size() + stride - width * 3);
+    spec.pixels.resize((spec.pixels.size() + 3) & ~std::size_t{3});
   }
-  return out;
+  return vorlendaze::bmp::testing::BuildBmp(spec);
 }
 
 Bytes ReadAll(const fs::path& path) {
