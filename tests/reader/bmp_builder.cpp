@@ -14,53 +14,53 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   Put16(out, std::uint16_t(v >> 16));
 }
 
-std::vector<std::uint8_t> BuildBmp(const BmpSpec& spec) {
+std::vector<std::uint8_t> BuildBmp(const BmpFields& fields) {
   std::vector<std::uint8_t> header;
-  Put32(header, spec.header_size);
-  if (spec.header_size == 12) {
-    Put16(header, std::uint16_t(spec.width));
-    Put16(header, std::uint16_t(spec.height));
+  Put32(header, fields.header_size);
+  if (fields.header_size == 12) {
+    Put16(header, std::uint16_t(fields.width));
+    Put16(header, std::uint16_t(fields.height));
     Put16(header, 1);
-    Put16(header, spec.bit_count);
+    Put16(header, fields.bit_count);
   } else {
-    Put32(header, std::uint32_t(spec.width));
-    Put32(header, std::uint32_t(spec.height));
+    Put32(header, std::uint32_t(fields.width));
+    Put32(header, std::uint32_t(fields.height));
     Put16(header, 1);
-    Put16(header, spec.bit_count);
-    Put32(header, spec.compression);
-    Put32(header, std::uint32_t(spec.pixels.size()));
+    Put16(header, fields.bit_count);
+    Put32(header, fields.compression);
+    Put32(header, std::uint32_t(fields.pixels.size()));
     Put32(header, 2835);
     Put32(header, 2835);
-    Put32(header, spec.colours_used);
+    Put32(header, fields.colours_used);
     Put32(header, 0);
   }
   std::vector<std::uint8_t> after_header;
-  for (std::size_t i = 0; i < spec.masks.size(); ++i) {
-    if (spec.header_size >= 40 + 4 * (i + 1) && spec.header_size != 64) {
+  for (std::size_t i = 0; i < fields.masks.size(); ++i) {
+    if (fields.header_size >= 40 + 4 * (i + 1) && fields.header_size != 64) {
       header.resize(40 + 4 * i);
-      Put32(header, spec.masks[i]);
+      Put32(header, fields.masks[i]);
     } else {
-      Put32(after_header, spec.masks[i]);
+      Put32(after_header, fields.masks[i]);
     }
   }
-  header.resize(spec.header_size, 0);
-  for (std::uint32_t colour : spec.palette) {
+  header.resize(fields.header_size, 0);
+  for (std::uint32_t colour : fields.palette) {
     after_header.push_back(std::uint8_t(colour));
     after_header.push_back(std::uint8_t(colour >> 8));
     after_header.push_back(std::uint8_t(colour >> 16));
-    if (spec.header_size != 12) after_header.push_back(0);
+    if (fields.header_size != 12) after_header.push_back(0);
   }
   const std::uint32_t natural_offset = std::uint32_t(14 + header.size() + after_header.size());
-  const std::uint32_t offset = spec.pixel_offset.value_or(natural_offset);
+  const std::uint32_t offset = fields.pixel_offset.value_or(natural_offset);
 
   std::vector<std::uint8_t> file = {'B', 'M'};
-  Put32(file, std::uint32_t(std::max(offset, natural_offset) + spec.pixels.size()));
+  Put32(file, std::uint32_t(std::max(offset, natural_offset) + fields.pixels.size()));
   Put32(file, 0);
   Put32(file, offset);
   file.insert(file.end(), header.begin(), header.end());
   file.insert(file.end(), after_header.begin(), after_header.end());
   if (file.size() < offset) file.resize(offset, 0xEE);  // a gap before the pixels
-  file.insert(file.end(), spec.pixels.begin(), spec.pixels.end());
+  file.insert(file.end(), fields.pixels.begin(), fields.pixels.end());
   return file;
 }
 

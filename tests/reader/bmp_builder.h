@@ -7,7 +7,7 @@
 
 namespace vorlendaze::bmp::testing {
 
-struct BmpSpec {
+struct BmpFields {
   std::uint32_t header_size = 40;  // 12, 16, 40, 52, 56, 64, 108, 124 (or anything, to test refusals)
   std::int32_t width = 1;
   std::int32_t height = 1;
@@ -22,7 +22,7 @@ struct BmpSpec {
   std::optional<std::uint32_t> pixel_offset;  // default: right after palette
 };
 
-std::vector<std::uint8_t> BuildBmp(const BmpSpec& spec);
+std::vector<std::uint8_t> BuildBmp(const BmpFields& fields);
 
 // Little-endian pixel bytes for 16- and 32-bit rows.
 void Put16(std::vector<std::uint8_t>& out, std::uint16_t v);

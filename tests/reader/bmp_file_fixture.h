@@ -44,9 +44,9 @@ class BmpFileTest : public ::testing::Test {
     return reason;
   }
   static std::vector<std::uint8_t> OnePixel() {
-    BmpSpec spec;
-    spec.pixels = {0x30, 0x20, 0x10, 0};
-    return BuildBmp(spec);
+    BmpFields fields;
+    fields.pixels = {0x30, 0x20, 0x10, 0};
+    return BuildBmp(fields);
   }
   std::filesystem::path dir_;
 };

@@ -10,7 +10,7 @@
 namespace vorlendaze::bmp {
 namespace {
 
-using testing::BmpSpec;
+using testing::BmpFields;
 using testing::BuildBmp;
 
 struct Refusal {
@@ -18,8 +18,8 @@ struct Refusal {
   std::vector<std::uint8_t> file;
 };
 
-BmpSpec Rgb24(int w, int h) {
-  BmpSpec s;
+BmpFields Rgb24(int w, int h) {
+  BmpFields s;
   s.width = w;
   s.height = h;
   s.pixels.assign(std::size_t((w * 3 + 3) / 4 * 4) * std::size_t(h < 0 ? -h : h), 0x40);
@@ -27,7 +27,7 @@ BmpSpec Rgb24(int w, int h) {
 }
 
 template <typename Edit>
-std::vector<std::uint8_t> Built(BmpSpec s, Edit edit) {
+std::vector<std::uint8_t> Built(BmpFields s, Edit edit) {
   edit(s);
   return BuildBmp(s);
 }
@@ -46,59 +46,59 @@ std::vector<Refusal> Refusals() {
   r.push_back({"not a BMP file", [&] { auto f = small; f[0] = 'b'; return f; }()});
   r.push_back({"truncated file header", Cut(small, 13)});
   r.push_back({"truncated info header", Cut(small, 14 + 39)});
-  r.push_back({"unknown info header size 20", Built(Rgb24(1, 1), [](BmpSpec& s) { s.header_size = 20; })});
+  r.push_back({"unknown info header size 20", Built(Rgb24(1, 1), [](BmpFields& s) { s.header_size = 20; })});
   r.push_back({"unknown info header size 4294967295",
                [&] { auto f = small; f[14] = f[15] = f[16] = f[17] = 0xFF; return f; }()});
 
   // Dimensions.
-  r.push_back({"zero width", Built(Rgb24(1, 1), [](BmpSpec& s) { s.width = 0; })});
-  r.push_back({"negative width", Built(Rgb24(1, 1), [](BmpSpec& s) { s.width = -3; })});
-  r.push_back({"zero height", Built(Rgb24(1, 1), [](BmpSpec& s) { s.height = 0; })});
-  r.push_back({"zero width", Built(Rgb24(1, 1), [](BmpSpec& s) { s.header_size = 12; s.width = 0; })});
+  r.push_back({"zero width", Built(Rgb24(1, 1), [](BmpFields& s) { s.width = 0; })});
+  r.push_back({"negative width", Built(Rgb24(1, 1), [](BmpFields& s) { s.width = -3; })});
+  r.push_back({"zero height", Built(Rgb24(1, 1), [](BmpFields& s) { s.height = 0; })});
+  r.push_back({"zero width", Built(Rgb24(1, 1), [](BmpFields& s) { s.header_size = 12; s.width = 0; })});
   r.push_back({"row too wide (over 536870911 pixels)",
-               Built(Rgb24(1, 1), [](BmpSpec& s) { s.width = 536870912; })});
+               Built(Rgb24(1, 1), [](BmpFields& s) { s.width = 536870912; })});
   // The widest row allowed passes the size checks and is refused only for its missing data.
-  r.push_back({"truncated pixel data", Built(Rgb24(1, 1), [](BmpSpec& s) { s.width = 536870911; })});
+  r.push_back({"truncated pixel data", Built(Rgb24(1, 1), [](BmpFields& s) { s.width = 536870911; })});
   r.push_back({"bitmap too large (2 GiB or more)",
-               Built(Rgb24(1, 1), [](BmpSpec& s) { s.width = 536870911; s.height = 2; })});
+               Built(Rgb24(1, 1), [](BmpFields& s) { s.width = 536870911; s.height = 2; })});
   r.push_back({"bitmap too large (2 GiB or more)",
-               Built(Rgb24(1, 1), [](BmpSpec& s) { s.width = 65536; s.height = -8192; })});
+               Built(Rgb24(1, 1), [](BmpFields& s) { s.width = 65536; s.height = -8192; })});
   r.push_back({"bitmap too large (2 GiB or more)",
-               Built(Rgb24(1, 1), [](BmpSpec& s) { s.width = 1; s.height = INT32_MIN; })});
+               Built(Rgb24(1, 1), [](BmpFields& s) { s.width = 1; s.height = INT32_MIN; })});
   r.push_back({"truncated pixel data",
-               Built(Rgb24(1, 1), [](BmpSpec& s) { s.width = 20000; s.height = 20000; s.pixels.resize(100); })});
+               Built(Rgb24(1, 1), [](BmpFields& s) { s.width = 20000; s.height = 20000; s.pixels.resize(100); })});
   r.push_back({"truncated pixel data", Cut(small, small.size() - 3)});
   r.push_back({"truncated pixel data",
-               Built(Rgb24(8, 8), [](BmpSpec& s) { s.bit_count = 1; s.palette = {0, 0xFFFFFF}; s.pixels.resize(28); })});
+               Built(Rgb24(8, 8), [](BmpFields& s) { s.bit_count = 1; s.palette = {0, 0xFFFFFF}; s.pixels.resize(28); })});
 
   // Bit counts and compressions.
   for (int bits : {0, 2, 3, 15, 48, 64}) {
     r.push_back({"invalid bit count " + std::to_string(bits),
-                 Built(Rgb24(1, 1), [bits](BmpSpec& s) { s.bit_count = std::uint16_t(bits); })});
+                 Built(Rgb24(1, 1), [bits](BmpFields& s) { s.bit_count = std::uint16_t(bits); })});
   }
-  r.push_back({"JPEG inside BMP not supported", Built(Rgb24(1, 1), [](BmpSpec& s) { s.compression = 4; s.bit_count = 0; })});
-  r.push_back({"PNG inside BMP not supported", Built(Rgb24(1, 1), [](BmpSpec& s) { s.compression = 5; s.bit_count = 0; })});
-  r.push_back({"CMYK bitmap not supported", Built(Rgb24(1, 1), [](BmpSpec& s) { s.compression = 11; })});
-  r.push_back({"CMYK bitmap not supported", Built(Rgb24(1, 1), [](BmpSpec& s) { s.compression = 12; s.bit_count = 8; })});
-  r.push_back({"unknown compression 7", Built(Rgb24(1, 1), [](BmpSpec& s) { s.compression = 7; })});
-  r.push_back({"unknown compression 305419896", Built(Rgb24(1, 1), [](BmpSpec& s) { s.compression = 0x12345678; })});
+  r.push_back({"JPEG inside BMP not supported", Built(Rgb24(1, 1), [](BmpFields& s) { s.compression = 4; s.bit_count = 0; })});
+  r.push_back({"PNG inside BMP not supported", Built(Rgb24(1, 1), [](BmpFields& s) { s.compression = 5; s.bit_count = 0; })});
+  r.push_back({"CMYK bitmap not supported", Built(Rgb24(1, 1), [](BmpFields& s) { s.compression = 11; })});
+  r.push_back({"CMYK bitmap not supported", Built(Rgb24(1, 1), [](BmpFields& s) { s.compression = 12; s.bit_count = 8; })});
+  r.push_back({"unknown compression 7", Built(Rgb24(1, 1), [](BmpFields& s) { s.compression = 7; })});
+  r.push_back({"unknown compression 305419896", Built(Rgb24(1, 1), [](BmpFields& s) { s.compression = 0x12345678; })});
   r.push_back({"Huffman 1D compression not supported",
-               Built(Rgb24(1, 1), [](BmpSpec& s) { s.header_size = 64; s.compression = 3; s.bit_count = 1; })});
+               Built(Rgb24(1, 1), [](BmpFields& s) { s.header_size = 64; s.compression = 3; s.bit_count = 1; })});
   r.push_back({"RLE24 compression not supported",
-               Built(Rgb24(1, 1), [](BmpSpec& s) { s.header_size = 64; s.compression = 4; })});
-  r.push_back({"unknown compression 5", Built(Rgb24(1, 1), [](BmpSpec& s) { s.header_size = 64; s.compression = 5; })});
-  r.push_back({"RLE8 needs 8 bits per pixel, not 4", Built(Rgb24(1, 1), [](BmpSpec& s) { s.compression = 1; s.bit_count = 4; })});
-  r.push_back({"RLE4 needs 4 bits per pixel, not 8", Built(Rgb24(1, 1), [](BmpSpec& s) { s.compression = 2; s.bit_count = 8; })});
+               Built(Rgb24(1, 1), [](BmpFields& s) { s.header_size = 64; s.compression = 4; })});
+  r.push_back({"unknown compression 5", Built(Rgb24(1, 1), [](BmpFields& s) { s.header_size = 64; s.compression = 5; })});
+  r.push_back({"RLE8 needs 8 bits per pixel, not 4", Built(Rgb24(1, 1), [](BmpFields& s) { s.compression = 1; s.bit_count = 4; })});
+  r.push_back({"RLE4 needs 4 bits per pixel, not 8", Built(Rgb24(1, 1), [](BmpFields& s) { s.compression = 2; s.bit_count = 8; })});
   r.push_back({"bit fields need 16 or 32 bits per pixel, not 24",
-               Built(Rgb24(1, 1), [](BmpSpec& s) { s.compression = 3; s.masks = {0xFF0000, 0xFF00, 0xFF}; })});
+               Built(Rgb24(1, 1), [](BmpFields& s) { s.compression = 3; s.masks = {0xFF0000, 0xFF00, 0xFF}; })});
   r.push_back({"top-down RLE bitmap not allowed",
-               Built(Rgb24(1, 1), [](BmpSpec& s) { s.compression = 1; s.bit_count = 8; s.height = -1; s.pixels = {0, 1}; })});
+               Built(Rgb24(1, 1), [](BmpFields& s) { s.compression = 1; s.bit_count = 8; s.height = -1; s.pixels = {0, 1}; })});
   r.push_back({"RLE bitmap too large for its data",
-               Built(Rgb24(1, 1), [](BmpSpec& s) { s.compression = 1; s.bit_count = 8; s.width = 20000; s.height = 20000; s.pixels = {0, 0, 0, 1}; })});
+               Built(Rgb24(1, 1), [](BmpFields& s) { s.compression = 1; s.bit_count = 8; s.width = 20000; s.height = 20000; s.pixels = {0, 0, 0, 1}; })});
 
   // Bit-field masks.
   auto masked = [](std::vector<std::uint32_t> masks, std::uint32_t header = 40, int bits = 32) {
-    return Built(Rgb24(1, 1), [&](BmpSpec& s) {
+    return Built(Rgb24(1, 1), [&](BmpFields& s) {
       s.header_size = header;
       s.bit_count = std::uint16_t(bits);
       s.compression = 3;
@@ -114,9 +114,9 @@ std::vector<Refusal> Refusals() {
 
   // Where the pixels start.
   r.push_back({"pixel data offset inside the headers",
-               Built(Rgb24(1, 1), [](BmpSpec& s) { s.pixel_offset = 14 + 39; })});
+               Built(Rgb24(1, 1), [](BmpFields& s) { s.pixel_offset = 14 + 39; })});
   r.push_back({"pixel data offset inside the headers",
-               Built(Rgb24(1, 1), [](BmpSpec& s) { s.compression = 3; s.bit_count = 32; s.masks = {0xFF0000, 0xFF00, 0xFF}; s.pixel_offset = 54; })});
+               Built(Rgb24(1, 1), [](BmpFields& s) { s.compression = 3; s.bit_count = 32; s.masks = {0xFF0000, 0xFF00, 0xFF}; s.pixel_offset = 54; })});
   r.push_back({"pixel data offset past the end of the file",
                [&] { auto f = small; f[13] = 0x10; return f; }()});
   return r;
@@ -140,14 +140,14 @@ TEST(BmpRefusals, NameTheReasonAndLeaveTheBitmapAlone) {
 
 // Every prefix of a valid file is either refused or, for a stream, decoded in part; never read past.
 TEST(BmpRefusals, EveryPrefixOfAFileIsSafe) {
-  BmpSpec spec;
-  spec.width = 3;
-  spec.height = 2;
-  spec.bit_count = 8;
-  spec.compression = 1;
-  spec.palette = {0, 0xFF0000, 0x00FF00};
-  spec.pixels = {3, 1, 0, 0, 0, 3, 1, 2, 1, 0, 0, 1};
-  for (const auto& file : {BuildBmp(spec), BuildBmp(Rgb24(3, 2))}) {
+  BmpFields fields;
+  fields.width = 3;
+  fields.height = 2;
+  fields.bit_count = 8;
+  fields.compression = 1;
+  fields.palette = {0, 0xFF0000, 0x00FF00};
+  fields.pixels = {3, 1, 0, 0, 0, 3, 1, 2, 1, 0, 0, 1};
+  for (const auto& file : {BuildBmp(fields), BuildBmp(Rgb24(3, 2))}) {
     for (std::size_t n = 0; n < file.size(); ++n) {
       // A heap copy of exactly n bytes, so that the sanitizers see any read beyond it.
       std::vector<std::uint8_t> prefix(file.begin(), file.begin() + std::ptrdiff_t(n));

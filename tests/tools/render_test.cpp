@@ -33,16 +33,16 @@ struct Rgb {
 // Little-endian, zero bytes past the fourth (a shift by 32 or more is undefined).
 // A bottom-up 24-bit BMP of the given rows (top row first).
 Bytes Bmp24(const std::vector<std::vector<Rgb>>& rows) {
-  vorlendaze::bmp::testing::BmpSpec spec;
-  spec.width = int(rows[0].size());
-  spec.height = int(rows.size());
+  vorlendaze::bmp::testing::BmpFields fields;
+  fields.width = int(rows[0].size());
+  fields.height = int(rows.size());
   for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
     for (const Rgb& p : *row) {
-      spec.pixels.insert(spec.pixels.end(), {std::uint8_t(p.b), std::uint8_t(p.g), std::uint8_t(p.r)});
+      fields.pixels.insert(fields.pixels.end(), {std::uint8_t(p.b), std::uint8_t(p.g), std::uint8_t(p.r)});
     }
-    spec.pixels.resize((spec.pixels.size() + 3) & ~std::size_t{3});
+    fields.pixels.resize((fields.pixels.size() + 3) & ~std::size_t{3});
   }
-  return vorlendaze::bmp::testing::BuildBmp(spec);
+  return vorlendaze::bmp::testing::BuildBmp(fields);
 }
 
 Bytes ReadAll(const fs::path& path) {
