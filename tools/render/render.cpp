@@ -83,17 +83,20 @@ std::string Parse(int argc, char** argv, Options& options) {
   return {};
 }
 
+// A failure names the file it concerns: the input for a re-read, the animation for a frame.
+enum class PassFailure { kNone, kInput, kFrame };
+
 // The saver's loop without a window: every 71st pass re-reads the picture first.
-bool RunPasses(const std::filesystem::path& input, long long passes, Bitmap32& bitmap,
-               std::string& reason, ApngEncoder* frames) {
+PassFailure RunPasses(const std::filesystem::path& input, long long passes, Bitmap32& bitmap,
+                      std::string& reason, ApngEncoder* frames) {
   HueCycle cycle;
   PassCadence cadence;
   for (long long pass = 1; pass <= passes; ++pass) {
-    if (cadence.NextPassRereads() && !bmp::LoadBmpFile(input, bitmap, reason)) return false;
+    if (cadence.NextPassRereads() && !bmp::LoadBmpFile(input, bitmap, reason)) return PassFailure::kInput;
     cycle.Pass(bitmap);
-    if (frames != nullptr && !frames->AddFrame(bitmap, reason)) return false;
+    if (frames != nullptr && !frames->AddFrame(bitmap, reason)) return PassFailure::kFrame;
   }
-  return true;
+  return PassFailure::kNone;
 }
 
 }  // namespace
@@ -110,14 +113,16 @@ int RunRender(int argc, char** argv) {
   if (options.apng) {
     Bitmap32 cycle_bitmap = bitmap;
     ApngEncoder frames(kCycleLength, kFrameDelayMs);
-    if (!RunPasses(options.input, kCycleLength, cycle_bitmap, reason, &frames)) {
-      return FileError(options.input, reason);
+    switch (RunPasses(options.input, kCycleLength, cycle_bitmap, reason, &frames)) {
+      case PassFailure::kNone: break;
+      case PassFailure::kInput: return FileError(options.input, reason);
+      case PassFailure::kFrame: return FileError(*options.apng, reason);
     }
     if (!frames.Finish(encoded, reason)) return FileError(*options.apng, reason);
     if (!WriteFileWhole(*options.apng, encoded, reason)) return FileError(*options.apng, reason);
   }
 
-  if (!RunPasses(options.input, options.passes, bitmap, reason, nullptr)) {
+  if (RunPasses(options.input, options.passes, bitmap, reason, nullptr) != PassFailure::kNone) {
     return FileError(options.input, reason);
   }
   const bool encoded_ok = KindOf(options.output) == OutputKind::Bmp ? EncodeBmp32(bitmap, encoded, reason)
