@@ -51,6 +51,7 @@ class Win32Backend final : public Backend {
 
   Surface BackBuffer(WindowId window) override;
   void Present(WindowId window, const Rect& changed) override;
+  bool FramePending(WindowId) override { return false; }
 
   std::uint64_t NowMs() override;
   void PumpEvents(std::optional<std::uint64_t> wait_until_ms) override;
