@@ -29,7 +29,10 @@ bool IsXid(NativeHandle handle) { return handle != 0 && handle <= 0xFFFFFFFFu; }
 }  // namespace
 
 X11Backend::X11Backend()
-    : display_(OpenDisplayOrExit()), atoms_(InternAtoms(display_)), docks_(display_, atoms_) {
+    : display_(OpenDisplayOrExit()),
+      atoms_(InternAtoms(display_)),
+      present_(QueryPresentExtension(display_)),
+      docks_(display_, atoms_) {
   gc_ = XCreateGC(display_, DefaultRootWindow(display_), 0, nullptr);
   blank_cursor_ = MakeBlankCursor(display_);
   // When the connection breaks there is no way to unmap through it; the server itself may
@@ -116,10 +119,6 @@ std::optional<Rect> X11Backend::GetWindowRect(NativeHandle handle) {
 
 // ---- time ----
 
-std::uint64_t X11Backend::NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return std::uint64_t(now.tv_sec) * 1000u + std::uint64_t(now.tv_nsec) / 1000000u;
-}
+std::uint64_t X11Backend::NowMs() { return MonotonicNs() / 1'000'000u; }
 
 }  // namespace vorlendaze::platform::x11

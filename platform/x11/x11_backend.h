@@ -9,6 +9,7 @@
 
 #include "platform/backend.h"
 #include "platform/x11/x11_display.h"
+#include "platform/x11/x11_frames.h"
 #include "platform/x11/x11_shm.h"
 #include "platform/x11/x11_signals.h"
 #include "platform/x11/x11_taskbar.h"
@@ -46,13 +47,14 @@ class X11Backend final : public Backend {
 
   Surface BackBuffer(WindowId window) override;
   void Present(WindowId window, const Rect& changed) override;
-  bool FramePending(WindowId) override { return false; }
+  bool FramePending(WindowId window) override;
 
   std::uint64_t NowMs() override;
   void PumpEvents(std::optional<std::uint64_t> wait_until_ms) override;
 
   // For tests and the benchmark: how the back buffer reaches the screen.
   bool PresentsThroughSharedMemory(WindowId window);
+  bool PresentsThroughPresentExtension(WindowId window);
   Display* XDisplay() const { return display_; }
 
  private:
@@ -67,6 +69,7 @@ class X11Backend final : public Backend {
     bool wants_keyboard = false; // top-level shown: grab the keyboard once viewable
     bool keyboard_grabbed = false;
     std::unique_ptr<BackBufferImage> back_buffer;
+    std::unique_ptr<FramePacer> frames;  // made at the first present
   };
   struct TrackingRegion {
     Window xid = None;
@@ -86,12 +89,16 @@ class X11Backend final : public Backend {
   void CheckPointerAfterGrab(RegionId region);
   void DispatchSignals();
   void Dispatch(XEvent& event);
+  void DispatchPresent(XEvent& event);
+  // The earliest moment a window's pending frame counts as shown, if one is pending.
+  std::optional<std::uint64_t> NextFrameDueNs();
   void DispatchCrossing(const XCrossingEvent& crossing);
   // The first window created that still exists: the program's main window.
   OurWindow* MainWindow();
 
   Display* display_;
   Atoms atoms_;
+  PresentExtension present_;
   GC gc_ = nullptr;
   ::Cursor blank_cursor_ = None;
   DockWindows docks_;

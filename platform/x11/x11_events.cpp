@@ -1,4 +1,5 @@
 // The event loop: X events, termination signals and the wait for the next timer deadline.
+#include <X11/extensions/Xpresent.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@ namespace vorlendaze::platform::x11 {
 
 namespace {
 constexpr std::uint64_t kCatchUpEveryMs = 50;
+constexpr std::uint64_t kNsPerMs = 1'000'000;
 }
 
 void X11Backend::GrabKeyboard(OurWindow& window) {
@@ -98,7 +100,31 @@ void X11Backend::DispatchCrossing(const XCrossingEvent& crossing) {
   }
 }
 
+void X11Backend::DispatchPresent(XEvent& event) {
+  if (!XGetEventData(display_, &event.xcookie)) return;
+  if (event.xcookie.evtype == PresentCompleteNotify) {
+    const auto* complete = static_cast<const XPresentCompleteNotifyEvent*>(event.xcookie.data);
+    for (auto& [id, window] : windows_)
+      if (window.xid == complete->window && window.frames && complete->kind == PresentCompleteKindPixmap)
+        window.frames->Completed(complete->serial_number, complete->msc);
+  }
+  XFreeEventData(display_, &event.xcookie);
+}
+
+std::optional<std::uint64_t> X11Backend::NextFrameDueNs() {
+  std::optional<std::uint64_t> next;
+  for (auto& [id, window] : windows_) {
+    if (!window.frames) continue;
+    if (const auto due = window.frames->WakeAtNs(); due && (!next || *due < *next)) next = due;
+  }
+  return next;
+}
+
 void X11Backend::Dispatch(XEvent& event) {
+  if (event.type == GenericEvent && event.xcookie.extension == present_.opcode) {
+    DispatchPresent(event);
+    return;
+  }
   if (event.type == EnterNotify || event.type == LeaveNotify) {
     DispatchCrossing(event.xcrossing);
     return;
@@ -129,6 +155,7 @@ void X11Backend::Dispatch(XEvent& event) {
     case DestroyNotify:
       // Only the server destroys our windows behind our back: the host went and took us along.
       window->destroyed = true;
+      if (window->frames) window->frames->WindowDestroyed();
       window->back_buffer.reset();
       if (events) events->CloseRequested();
       break;
@@ -157,13 +184,21 @@ void X11Backend::PumpEvents(std::optional<std::uint64_t> wait_until_ms) {
       dispatched = true;
     }
     if (dispatched || !wait_until_ms) return;
-    const std::uint64_t now = NowMs();
-    if (now >= *wait_until_ms) return;
-    std::uint64_t wake = *wait_until_ms;
-    if (catch_up_at != 0) wake = std::min(wake, std::max(catch_up_at, now));
+    // Nanoseconds: a frame deadline falls between milliseconds.
+    const std::uint64_t now = MonotonicNs();
+    const std::uint64_t until = *wait_until_ms * kNsPerMs;
+    if (now >= until) return;
+    std::uint64_t wake = until;
+    if (catch_up_at != 0) wake = std::min(wake, std::max(catch_up_at * kNsPerMs, now));
+    if (const auto frame_due = NextFrameDueNs()) {
+      if (*frame_due <= now) return;  // the frame waited for counts as shown
+      wake = std::min(wake, *frame_due);
+    }
     pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {signals_.Fd(), POLLIN, 0}};
     const nfds_t count = (signals_.Fd() >= 0 && MainWindow()) ? 2 : 1;
-    poll(fds, count, int(std::min<std::uint64_t>(wake - now, INT_MAX)));
+    const std::uint64_t wait_ns = std::min<std::uint64_t>(wake - now, std::uint64_t(INT_MAX) * kNsPerMs);
+    const timespec timeout{time_t(wait_ns / 1'000'000'000u), long(wait_ns % 1'000'000'000u)};
+    ppoll(fds, count, &timeout, nullptr);
     if (count == 2 && (fds[1].revents & POLLIN)) {
       DispatchSignals();
       return;

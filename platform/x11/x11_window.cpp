@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_screen.h"
 
 namespace vorlendaze::platform::x11 {
 
@@ -83,6 +84,7 @@ void X11Backend::DestroyWindow(WindowId id) {
   OurWindow* window = Find(id);
   if (!window) return;
   std::erase_if(regions_, [id](const auto& entry) { return entry.second.window == id; });
+  window->frames.reset();
   window->back_buffer.reset();
   if (!window->destroyed) {
     if (window->keyboard_grabbed) XUngrabKeyboard(display_, CurrentTime);
@@ -207,7 +209,19 @@ Surface X11Backend::BackBuffer(WindowId id) {
 void X11Backend::Present(WindowId id, const Rect& changed) {
   OurWindow* window = Find(id);
   if (!window || window->destroyed || !window->back_buffer) return;
-  window->back_buffer->Put(window->xid, gc_, changed);
+  if (!window->frames)
+    window->frames = std::make_unique<FramePacer>(display_, present_, window->xid, PrimaryRefreshHz(display_));
+  window->frames->Present(*window->back_buffer, gc_, changed, MonotonicNs());
+}
+
+bool X11Backend::FramePending(WindowId id) {
+  OurWindow* window = Find(id);
+  return window && window->frames && window->frames->Pending(MonotonicNs());
+}
+
+bool X11Backend::PresentsThroughPresentExtension(WindowId id) {
+  OurWindow* window = Find(id);
+  return window && window->frames && window->frames->UsesPresent();
 }
 
 bool X11Backend::PresentsThroughSharedMemory(WindowId id) {
