@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The saver end to end on a real desktop: Xvfb, openbox, tint2 as the panel; keys and pointer
 # from xdotool, screenshots from ImageMagick's import.
-#   x11_saver_e2e.sh SCENARIO SAVER PREVIEW_HOST
+#   x11_saver_e2e.sh SCENARIO SAVER PREVIEW_HOST FRAME_COUNTER
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11_desktop.sh"
 scenario=$1
 saver=$2
 preview_host=$3
+frame_counter=${4:-}
 picture=$(dirname "$saver")/Screensaver.bmp
 read -r picture_width picture_height < <(identify -format '%w %h\n' "$picture")
 
@@ -113,6 +114,14 @@ case $scenario in
     for i in "${!outside[@]}"; do
       is_white "${around[i]}" || fail "(${outside[i]}) outside the picture is ${around[i]}, not white"
     done
+    # Passes follow the display: counted from outside, through the Present extension's reports
+    # on the window, never more than one per refresh of Xvfb's 60 Hz clock (plus one for the
+    # frame under way when counting starts), however busy the machine.
+    window=$(xdotool search --onlyvisible --name '^Form6$' | head -n1)
+    read -r _ frames _ seconds < <("$frame_counter" "$window" 3 | head -n1)
+    cap=$(python3 -c "import math; print(math.floor($seconds * 60) + 1)")
+    [ "$frames" -le "$cap" ] || fail "show mode: $frames passes shown in $seconds s, more than $cap"
+    [ "$frames" -ge 1 ] || fail "show mode: no pass shown in $seconds s"
     xdotool key Escape
     expect_exit 0 5 "Escape"
     expect_panel_back "show"
