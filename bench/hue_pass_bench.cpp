@@ -2,6 +2,8 @@
 // right after a (re-)read, against one plain copy of the bitmap as the floor.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -95,8 +97,9 @@ void BM_SteadyPass(benchmark::State& state) {
 }
 BENCHMARK(BM_SteadyPass)->Arg(kPhotoLike)->Arg(kNoise)->Unit(benchmark::kMillisecond);
 
-// The first pass on a freshly read bitmap (analysis, then the pass), in the saver's rhythm:
-// the rest of each cycle runs untimed, so the memory the cycle uses is in use already.
+// The first pass on a freshly read bitmap of the same file, in the saver's rhythm (the re-read
+// pass: the pixels are checked against the last analysis, which is kept; then the pass): the
+// rest of each cycle runs untimed, so the memory the cycle uses is in use already.
 void BM_FirstPass(benchmark::State& state) {
   const Bitmap32& picture = PictureOf(state);
   HueCycle cycle;
@@ -115,6 +118,30 @@ void BM_FirstPass(benchmark::State& state) {
   ReportMemory(state, cycle, picture);
 }
 BENCHMARK(BM_FirstPass)->Arg(kPhotoLike)->Arg(kNoise)->Unit(benchmark::kMillisecond);
+
+// The same for a file that changed between reads (its last pixel, the worst case for the
+// check): every read is analysed afresh.
+void BM_FirstPassChanged(benchmark::State& state) {
+  const Bitmap32& picture = PictureOf(state);
+  Bitmap32 changed = picture;
+  changed.Pixels()[changed.PixelCount() - 1].G ^= 1;
+  HueCycle cycle;
+  Bitmap32 bitmap = picture;
+  for (int pass = 0; pass < HueCycle::kPrecomputedPasses; ++pass) cycle.Pass(bitmap);
+  bool odd = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    odd = !odd;
+    bitmap = odd ? changed : picture;
+    state.ResumeTiming();
+    cycle.Pass(bitmap);
+    state.PauseTiming();
+    for (int pass = 1; pass < HueCycle::kPrecomputedPasses; ++pass) cycle.Pass(bitmap);
+    state.ResumeTiming();
+  }
+  Describe(state, picture);
+}
+BENCHMARK(BM_FirstPassChanged)->Arg(kPhotoLike)->Arg(kNoise)->Unit(benchmark::kMillisecond);
 
 // The first pass of a new HueCycle, as at start-up: its memory is fresh as well (the shared
 // tables are not rebuilt; they cost one more pass-sized wait once per process).
@@ -137,6 +164,33 @@ void BM_FirstPassFresh(benchmark::State& state) {
   state.counters["held_after_MiB"] = double(memory) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_FirstPassFresh)->Arg(kPhotoLike)->Arg(kNoise)->Unit(benchmark::kMillisecond);
+
+// The first whole cycle of a new HueCycle, as after start-up (fresh memory included); its
+// slowest pass after the first, against the steady pass.
+void BM_FirstCycleFresh(benchmark::State& state) {
+  const Bitmap32& picture = PictureOf(state);
+  Bitmap32 bitmap;
+  double slowest_later_ms = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto cycle = std::make_unique<HueCycle>();
+    bitmap = picture;
+    state.ResumeTiming();
+    cycle->Pass(bitmap);
+    for (int pass = 2; pass <= HueCycle::kPrecomputedPasses; ++pass) {
+      const auto start = std::chrono::steady_clock::now();
+      cycle->Pass(bitmap);
+      slowest_later_ms = std::max(
+          slowest_later_ms, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.PauseTiming();
+    cycle.reset();
+    state.ResumeTiming();
+  }
+  Describe(state, picture);
+  state.counters["slowest_pass_2_to_70_ms"] = slowest_later_ms;
+}
+BENCHMARK(BM_FirstCycleFresh)->Arg(kPhotoLike)->Arg(kNoise)->Unit(benchmark::kMillisecond);
 
 // A whole cycle as the saver runs it, after the first: a re-read (its copy not timed) and
 // 70 passes.
