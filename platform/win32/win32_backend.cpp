@@ -39,6 +39,7 @@ Win32Backend::Win32Backend() {
   // 64-bit precision, and this keeps it so whatever ran before (a DLL may lower it).
   SelectExtendedPrecision();
   RegisterWindowClass();
+  StartFrameClock();
   g_live = this;
   g_previous_filter = SetUnhandledExceptionFilter(ShowTaskbarsOnCrash);
   g_previous_terminate = std::set_terminate(ShowTaskbarsOnTerminate);
@@ -47,6 +48,7 @@ Win32Backend::Win32Backend() {
 Win32Backend::~Win32Backend() {
   while (!windows_.empty()) DestroyWindow(windows_.begin()->first);
   RestoreTaskbars();
+  StopFrameClock();
   if (g_live == this) {
     g_live = nullptr;
     SetUnhandledExceptionFilter(g_previous_filter);

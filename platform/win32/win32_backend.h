@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -51,7 +52,7 @@ class Win32Backend final : public Backend {
 
   Surface BackBuffer(WindowId window) override;
   void Present(WindowId window, const Rect& changed) override;
-  bool FramePending(WindowId) override { return false; }
+  bool FramePending(WindowId window) override;
 
   std::uint64_t NowMs() override;
   void PumpEvents(std::optional<std::uint64_t> wait_until_ms) override;
@@ -82,6 +83,8 @@ class Win32Backend final : public Backend {
     bool destroying = false;     // our own DestroyWindow is running
     bool leave_tracked = false;  // TrackMouseEvent(TME_LEAVE) is armed
     BackBufferDib buffer;
+    std::int64_t frame_due = 0;  // performance-counter time the last frame is on screen
+    bool frame_pending = false;
   };
 
   struct RegionRecord {
@@ -115,6 +118,14 @@ class Win32Backend final : public Backend {
   static void ReleaseBuffer(BackBufferDib& buffer);
   void Paint(WindowRecord& window);
 
+  // win32_frames.cpp
+  void StartFrameClock();
+  void StopFrameClock();
+  void FramePresented(WindowRecord& window);
+  std::optional<std::int64_t> NextFrameWakeQpc();
+  // MsgWaitForMultipleObjectsEx that also ends when a pending frame is due.
+  DWORD WaitForMessagesOrFrame(DWORD timeout_ms);
+
   std::map<WindowId, std::unique_ptr<WindowRecord>> windows_;
   std::map<RegionId, RegionRecord> regions_;
   std::deque<PendingEvent> pending_;
@@ -123,6 +134,9 @@ class Win32Backend final : public Backend {
   bool pointer_check_pending_ = false;  // windows or regions moved under a still pointer
   WindowId next_window_ = 1;
   RegionId next_region_ = 1;
+  HANDLE frame_timer_ = nullptr;
+  std::int64_t qpc_per_second_ = 1;
+  std::int64_t refresh_ticks_ = 0;
 };
 
 }  // namespace vorlendaze::platform::win32

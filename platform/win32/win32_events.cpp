@@ -42,7 +42,8 @@ void Win32Backend::PumpEvents(std::optional<std::uint64_t> wait_until_ms) {
     const std::uint64_t now = NowMs();
     if (now >= *wait_until_ms) return;
     const DWORD timeout = DWORD(std::min<std::uint64_t>(*wait_until_ms - now, INFINITE - 1));
-    MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    // The frame waited for is due: the toolkit looks at it again.
+    if (WaitForMessagesOrFrame(timeout) == WAIT_OBJECT_0 && NextFrameWakeQpc()) return;
   }
 }
 
