@@ -18,7 +18,7 @@
 
 #include "engine/hue_cycle.h"
 #include "platform/backend.h"
-#include "platform/core/bmp/bmp_reader.h"
+#include "image/bmp/bmp_reader.h"
 #include "platform/x11/x11_backend.h"
 
 using namespace vorlendaze;
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
   if (argc > 2) {
     Bitmap32 picture;
     std::string reason;
-    if (!bmp::LoadBmpFile(argv[2], picture, reason)) {
+    if (!image::bmp::LoadBmpFile(argv[2], picture, reason)) {
       std::fprintf(stderr, "%s: %s\n", argv[2], reason.c_str());
       return 1;
     }

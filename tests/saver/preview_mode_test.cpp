@@ -2,7 +2,7 @@
 // argument that cannot be used.
 #include <gtest/gtest.h>
 
-#include "platform/core/png_decoder.h"
+#include "image/png_decoder.h"
 #include "tests/saver/saver_run.h"
 
 extern const unsigned char vorlendaze_Preview_png[];
@@ -28,7 +28,7 @@ class PreviewMode : public SaverRun {
 TEST_F(PreviewMode, BuiltInPictureIsThePngWeShip) {
   Bitmap32 preview;
   std::string reason;
-  ASSERT_TRUE(toolkit::DecodePng({vorlendaze_Preview_png, vorlendaze_Preview_png_size}, preview, reason)) << reason;
+  ASSERT_TRUE(image::DecodePng({vorlendaze_Preview_png, vorlendaze_Preview_png_size}, preview, reason)) << reason;
   EXPECT_EQ(std::pair(preview.Width(), preview.Height()), std::pair(228, 168));
   // 8-bit RGB (colour type 2), no transparency chunk.
   const std::string_view bytes(reinterpret_cast<const char*>(vorlendaze_Preview_png), vorlendaze_Preview_png_size);
@@ -62,7 +62,7 @@ TEST_F(PreviewMode, EmbedsInTheHostShowingTheBuiltInPicture) {
   // The 228 x 168 picture stretched to 233 x 169 at (0, 0), cut at the host's size.
   Bitmap32 preview;
   std::string reason;
-  ASSERT_TRUE(toolkit::DecodePng({vorlendaze_Preview_png, vorlendaze_Preview_png_size}, preview, reason));
+  ASSERT_TRUE(image::DecodePng({vorlendaze_Preview_png, vorlendaze_Preview_png_size}, preview, reason));
   for (int y = 0; y < 112; ++y) {
     for (int x = 0; x < 152; ++x) {
       const TRGB32 got = w.frame.Row(y)[x], want = preview.Row(y * 168 / 169)[x * 228 / 233];
