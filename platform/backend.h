@@ -7,6 +7,7 @@
 // window, the host for an embedded one).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -40,6 +41,21 @@ struct Rect {
   std::int32_t Width() const { return right - left; }
   std::int32_t Height() const { return bottom - top; }
   bool Empty() const { return right <= left || bottom <= top; }
+  bool Contains(Point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+  // The same rectangle moved by (dx, dy).
+  Rect Offset(std::int32_t dx, std::int32_t dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
+  // The part both cover; Empty() when they do not meet.
+  Rect Intersect(const Rect& other) const {
+    return {std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
+            std::min(bottom, other.bottom)};
+  }
+  // The smallest rectangle covering both; an empty one adds nothing.
+  Rect Union(const Rect& other) const {
+    if (Empty()) return other;
+    if (other.Empty()) return *this;
+    return {std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
+            std::max(bottom, other.bottom)};
+  }
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 

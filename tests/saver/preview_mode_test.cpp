@@ -11,7 +11,7 @@ extern const std::size_t vorlendaze_Preview_png_size;
 namespace vorlendaze::testing {
 namespace {
 
-using headless::HeadlessDesktop;
+using platform::headless::HeadlessDesktop;
 
 class PreviewMode : public SaverRun {
  protected:

@@ -32,10 +32,10 @@ class SaverRun : public ::testing::Test {
     return RunVorlendaze(0, nullptr);
   }
 
-  const headless::HeadlessDesktop::Window& MainWindow() const { return desktop.Windows().at(0); }
+  const platform::headless::HeadlessDesktop::Window& MainWindow() const { return desktop.Windows().at(0); }
 
   TempFolder folder;
-  headless::HeadlessDesktop desktop;
+  platform::headless::HeadlessDesktop desktop;
 };
 
 }  // namespace vorlendaze::testing

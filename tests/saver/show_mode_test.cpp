@@ -9,7 +9,7 @@
 namespace vorlendaze::testing {
 namespace {
 
-using headless::HeadlessDesktop;
+using platform::headless::HeadlessDesktop;
 
 class ShowMode : public SaverRun {
  protected:

@@ -28,7 +28,7 @@ class TBenchForm : public TForm {
 
 TBenchForm* BenchForm = nullptr;
 
-void Prepare(headless::HeadlessDesktop& desktop) {
+void Prepare(platform::headless::HeadlessDesktop& desktop) {
   platform::SetBackend(&desktop);
   Application->Initialize(0, nullptr);
   Application->CreateForm(BenchForm);
@@ -49,7 +49,7 @@ void Finish() {
 }
 
 void BM_RepaintFullScreenPicture(benchmark::State& state) {
-  headless::HeadlessDesktop desktop;
+  platform::headless::HeadlessDesktop desktop;
   Prepare(desktop);
   for (auto _ : state) {
     BenchForm->Image1->Invalidate();
@@ -61,7 +61,7 @@ void BM_RepaintFullScreenPicture(benchmark::State& state) {
 BENCHMARK(BM_RepaintFullScreenPicture)->Unit(benchmark::kMillisecond);
 
 void BM_SaverPassFullScreen(benchmark::State& state) {
-  headless::HeadlessDesktop desktop;
+  platform::headless::HeadlessDesktop desktop;
   Prepare(desktop);
   HueCycle cycle;
   for (auto _ : state) {

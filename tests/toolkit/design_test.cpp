@@ -148,7 +148,7 @@ TEST_F(Design, EveryFaultIsAStartUpError) {
     ASSERT_NE(at, std::string::npos) << c.from;
     text.replace(at, std::string(c.from).size(), c.to);
 
-    headless::HeadlessDesktop fresh;
+    platform::headless::HeadlessDesktop fresh;
     platform::SetBackend(&fresh);
     Application->Initialize(0, nullptr);
     Create(text);

@@ -110,7 +110,7 @@ TEST(ExtractFilePath, KeepsTheFolderWithItsSeparator) {
 }
 
 TEST(ParamStr, ZeroIsTheProgramPathNotArgv0) {
-  headless::HeadlessDesktop desktop;
+  platform::headless::HeadlessDesktop desktop;
   desktop.program_path = "/usr/lib/saver/vorlendaze";
   platform::SetBackend(&desktop);
   char arg0[] = "relative-name", arg1[] = "/s", arg2[] = "x";

@@ -22,7 +22,7 @@ class ToolkitTest : public ::testing::Test {
     platform::SetBackend(nullptr);
   }
 
-  headless::HeadlessDesktop desktop;
+  platform::headless::HeadlessDesktop desktop;
 };
 
 }  // namespace vorlendaze::testing
