@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/core/application.h"
 #include "platform/core/forms.h"
 
 namespace vorlendaze::toolkit {
@@ -113,11 +114,11 @@ void TLabel::PaintTo(const platform::Surface& surface, const platform::Rect& cli
 platform::Rect TLabel::RegionBounds() const { return ToRect(BoundsRect()); }
 
 void TLabel::WindowCreated() {
-  region_ = platform::CurrentBackend().CreateTrackingRegion(Parent().WindowId(), RegionBounds());
+  region_ = Desktop().CreateTrackingRegion(Parent().WindowId(), RegionBounds());
 }
 
 void TLabel::BoundsChanged() {
-  if (region_ != 0) platform::CurrentBackend().MoveTrackingRegion(region_, RegionBounds());
+  if (region_ != 0) Desktop().MoveTrackingRegion(region_, RegionBounds());
 }
 
 void TLabel::PointerLeft() {

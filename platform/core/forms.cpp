@@ -8,8 +8,6 @@
 namespace vorlendaze::toolkit {
 namespace {
 
-platform::Backend& Desktop() { return platform::CurrentBackend(); }
-
 TRGB32 ToPixel(TColor c) { return {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c), 0}; }
 
 platform::Cursor ToCursor(TCursor c) { return c == crNone ? platform::Cursor::Hidden : platform::Cursor::Default; }

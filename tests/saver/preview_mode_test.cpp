@@ -112,9 +112,8 @@ TEST_F(PreviewMode, HostHandleInAnyNumberFormValAccepts) {
   std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(host));
   for (const std::string& argument : {HostArgument(), "+" + HostArgument(), "$" + std::string(hex), "0x" + std::string(hex),
                                       "0X" + std::string(hex), "  " + HostArgument()}) {
-    HeadlessDesktop fresh;
-    fresh.program_path = desktop.program_path;
-    platform::SetBackend(&fresh);
+    HeadlessDesktop& fresh = FreshDesktop();
+    fresh.program_path = program_path;
     const platform::NativeHandle h = fresh.AddHostWindow({0, 0, 64, 48});
     ASSERT_EQ(h, host);
     fresh.AtTime(1500, [h](HeadlessDesktop& d) { d.SetHostVisible(h, false); });
@@ -145,10 +144,9 @@ TEST_F(PreviewMode, UnusableHostArgumentIsAStartUpError) {
       {{"/p", "4294967296"}, "Preview: 4294967296 is not a window"},
   };
   for (const Case& c : cases) {
-    HeadlessDesktop fresh;
-    fresh.program_path = desktop.program_path;
+    HeadlessDesktop& fresh = FreshDesktop();
+    fresh.program_path = program_path;
     fresh.AddHostWindow({0, 0, 64, 48});  // 5242880, the only window there is
-    platform::SetBackend(&fresh);
     fresh.arguments = c.arguments;
     EXPECT_EQ(RunVorlendaze(0, nullptr), 1) << c.message;
     ASSERT_EQ(fresh.Errors().size(), 1u) << c.message;

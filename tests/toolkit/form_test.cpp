@@ -36,7 +36,7 @@ class TPaintForm : public TForm {
     if (refuse_close) Action = caNone;
   }
   void Tick(TObject*) {
-    ticks.push_back(platform::CurrentBackend().NowMs());
+    ticks.push_back(Application->Desktop().NowMs());
     if (on_tick) on_tick(*this);
   }
 
@@ -162,8 +162,7 @@ TEST_F(Form, StretchScalesCenterCentresAndEverythingIsClipped) {
        }},
   };
   for (const Case& c : cases) {
-    platform::headless::HeadlessDesktop fresh;
-    platform::SetBackend(&fresh);
+    platform::headless::HeadlessDesktop& fresh = FreshDesktop();
     Application->Initialize(0, nullptr);
     Application->CreateForm(form);
     form->Show();
@@ -183,7 +182,6 @@ TEST_F(Form, StretchScalesCenterCentresAndEverythingIsClipped) {
     Application->Terminate();
     Application->Run();
   }
-  platform::SetBackend(&desktop);
 }
 
 TEST_F(Form, HiddenImagesAndTransparentLabelsDrawNothingOpaqueLabelsDrawTheFormColour) {
