@@ -14,7 +14,7 @@
 #include "tools/render/image_writers.h"
 #include "tools/render/output_file.h"
 
-namespace vorlendaze::render {
+namespace vorlendaze::tools::render {
 namespace {
 
 constexpr std::string_view kProgram = "vorlendaze-render";
@@ -131,4 +131,4 @@ int RunRender(int argc, char** argv) {
   return 0;
 }
 
-}  // namespace vorlendaze::render
+}  // namespace vorlendaze::tools::render
