@@ -9,6 +9,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/x11/x11_factory.h"
 #include "platform/x11/x11_screen.h"
 
 namespace vorlendaze::platform::x11 {
@@ -37,6 +38,8 @@ void KeepFreedPictureMemory() {
 }
 
 }  // namespace
+
+std::unique_ptr<Backend> MakeX11Backend() { return std::make_unique<X11Backend>(); }
 
 X11Backend::X11Backend()
     : display_(OpenDisplayOrExit()),

@@ -9,7 +9,7 @@
 namespace vorlendaze::testing {
 namespace {
 
-using headless::HeadlessDesktop;
+using platform::headless::HeadlessDesktop;
 
 class Pacing : public SaverRun {
  protected:
@@ -18,14 +18,13 @@ class Pacing : public SaverRun {
   static constexpr int kLeft = 952, kTop = 534;  // the 16 x 12 picture, centred
   const Bitmap32 picture = Pattern(16, 12);
 
-  // A fresh desktop like the fixture's, with a frame clock (0: none), made current.
+  // A fresh desktop like the fixture's, with a frame clock (0: none), handed to the application.
   HeadlessDesktop& Fresh(double refresh_hz) {
-    fresh_ = std::make_unique<HeadlessDesktop>();
-    fresh_->program_path = desktop.program_path;
-    fresh_->MovePointer({700, 400});
-    fresh_->refresh_hz = refresh_hz;
-    platform::SetBackend(fresh_.get());
-    return *fresh_;
+    HeadlessDesktop& fresh = FreshDesktop();
+    fresh.program_path = program_path;
+    fresh.MovePointer({700, 400});
+    fresh.refresh_hz = refresh_hz;
+    return fresh;
   }
   static int RunShowMode(HeadlessDesktop& d) {
     d.arguments = std::vector<std::string>{};
@@ -56,8 +55,6 @@ class Pacing : public SaverRun {
         ASSERT_EQ(std::tuple(g.R, g.G, g.B), std::tuple(w.R, w.G, w.B)) << what << " at " << x << "," << y;
       }
   }
-
-  std::unique_ptr<HeadlessDesktop> fresh_;
 };
 
 // Over two seconds: never more passes than frames shown, each pass up for the fewest whole
