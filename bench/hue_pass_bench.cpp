@@ -2,15 +2,22 @@
 // right after a (re-)read, against one plain copy of the bitmap as the floor.
 #include <benchmark/benchmark.h>
 
+#if defined(__linux__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <memory>
 #include <vector>
 
 #include "bench/bench_pictures.h"
 #include "engine/hue_cycle.h"
 #include "engine/hue_tables.h"
+#include "image/bmp/bmp_reader.h"
 
 namespace vorlendaze {
 namespace {
@@ -142,6 +149,45 @@ void BM_FirstPassChanged(benchmark::State& state) {
   Describe(state, picture);
 }
 BENCHMARK(BM_FirstPassChanged)->Arg(kPhotoLike)->Arg(kNoise)->Unit(benchmark::kMillisecond);
+
+// The whole re-read pass as the saver runs it: the file read and decoded, then the pass; the
+// file unchanged (0) or changed between reads (1: its last pixel, every other read). Freed
+// memory is kept for reuse as the X11 backend keeps it (x11_backend.cpp), so the buffers are
+// warm, as in the saver.
+void BM_RereadPassFromFile(benchmark::State& state) {
+#if defined(__linux__)
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#endif
+  const Bitmap32 picture = PhotoLikePicture();
+  Bitmap32 changed = picture;
+  changed.Pixels()[changed.PixelCount() - 1].G ^= 1;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  const std::string same = (folder / "vorlendaze-bench-photo.bmp").string();
+  const std::string other = (folder / "vorlendaze-bench-photo-changed.bmp").string();
+  WriteBmp24(picture, same.c_str());
+  WriteBmp24(changed, other.c_str());
+  HueCycle cycle;
+  Bitmap32 bitmap;
+  std::string reason;
+  image::bmp::LoadBmpFile(same, bitmap, reason);
+  for (int pass = 0; pass < HueCycle::kPrecomputedPasses; ++pass) cycle.Pass(bitmap);
+  bool odd = false;
+  for (auto _ : state) {
+    odd = !odd;
+    Bitmap32 read;
+    image::bmp::LoadBmpFile(state.range(0) == 1 && odd ? other : same, read, reason);
+    bitmap = std::move(read);
+    cycle.Pass(bitmap);
+    state.PauseTiming();
+    for (int pass = 1; pass < HueCycle::kPrecomputedPasses; ++pass) cycle.Pass(bitmap);
+    state.ResumeTiming();
+  }
+  state.SetLabel(state.range(0) == 1 ? "photo-like, changed file" : "photo-like, same file");
+  std::filesystem::remove(same);
+  std::filesystem::remove(other);
+}
+BENCHMARK(BM_RereadPassFromFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The first pass of a new HueCycle, as at start-up: its memory is fresh as well (the shared
 // tables are not rebuilt; they cost one more pass-sized wait once per process).
