@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "platform/core/application.h"
+#include "platform/core/runtime.h"
 
 namespace vorlendaze::toolkit {
 namespace {
@@ -59,7 +60,7 @@ bool IsWindowVisible(HWND Wnd) {
 }
 
 void ReportError(std::string_view Message) {
-  Desktop().ReportError(Message);
+  Desktop().ReportError(OneLine(Message));
   Application->ExitCode = 1;
 }
 
