@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "platform/core/application.h"
 #include "platform/core/forms.h"
-#include "platform/core/paint_area.h"
 
 namespace vorlendaze::toolkit {
 namespace {
@@ -58,8 +58,8 @@ void TImage::PictureChanged() {
   Invalidate();
 }
 
-// Copies rows where the picture appears at its own size, maps columns and rows to the nearest
-// source pixel where it is scaled; only the part inside clip is touched.
+// Where the picture lands in the form: the whole control when stretched, else the picture's
+// own size at the control's top-left corner or centred in it.
 platform::Rect TImage::PictureArea() const {
   const platform::Rect control = ToRect(BoundsRect());
   if (stretch_) return control;
@@ -73,16 +73,18 @@ std::optional<TPixelRect> TImage::VisiblePicturePart() const {
   const platform::Rect dest = PictureArea();
   if (dest.Width() != picture_.Width() || dest.Height() != picture_.Height()) return std::nullopt;
   const platform::Rect seen =
-      Intersect(Intersect(dest, ToRect(BoundsRect())), {0, 0, Parent().ClientWidth(), Parent().ClientHeight()});
+      dest.Intersect(ToRect(BoundsRect())).Intersect({0, 0, Parent().ClientWidth(), Parent().ClientHeight()});
   if (seen.Empty()) return TPixelRect{};
   return TPixelRect{seen.left - dest.left, seen.top - dest.top, seen.right - dest.left, seen.bottom - dest.top};
 }
 
 platform::Rect TImage::OpaqueArea() const {
   if (picture_.Width() == 0) return {};
-  return Intersect(PictureArea(), ToRect(BoundsRect()));
+  return PictureArea().Intersect(ToRect(BoundsRect()));
 }
 
+// Copies rows where the picture appears at its own size, maps columns and rows to the nearest
+// source pixel where it is scaled; only the part inside clip is touched.
 void TImage::PaintTo(const platform::Surface& surface, const platform::Rect& clip) {
   const TBitmap& bitmap = *picture_.Bitmap();
   const Bitmap32& source = bitmap.Pixels();
@@ -91,10 +93,10 @@ void TImage::PaintTo(const platform::Surface& surface, const platform::Rect& cli
   const std::int64_t sw = bitmap.Width(), sh = bitmap.Height();
   const TPixelRect held = bitmap.HeldPart();
   const platform::Rect dest = PictureArea();
-  platform::Rect area = Intersect(Intersect(dest, ToRect(BoundsRect())), clip);
+  platform::Rect area = dest.Intersect(ToRect(BoundsRect())).Intersect(clip);
   const std::int64_t dw = dest.Width(), dh = dest.Height();
   if (dw == sw && dh == sh)
-    area = Intersect(area, {dest.left + held.left, dest.top + held.top, dest.left + held.right, dest.top + held.bottom});
+    area = area.Intersect({dest.left + held.left, dest.top + held.top, dest.left + held.right, dest.top + held.bottom});
   else if (!bitmap.HoldsAll())
     return;  // scaled pictures are held whole
   if (area.Empty()) return;
@@ -117,7 +119,7 @@ void TLabel::SetTransparent(bool Value) {
 
 void TLabel::PaintTo(const platform::Surface& surface, const platform::Rect& clip) {
   if (transparent_) return;
-  const platform::Rect area = Intersect(ToRect(BoundsRect()), clip);
+  const platform::Rect area = ToRect(BoundsRect()).Intersect(clip);
   const TColor c = Parent().Color();
   const TRGB32 colour{std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c), 0};
   for (std::int32_t y = area.top; y < area.bottom; ++y) {
@@ -129,11 +131,11 @@ void TLabel::PaintTo(const platform::Surface& surface, const platform::Rect& cli
 platform::Rect TLabel::RegionBounds() const { return ToRect(BoundsRect()); }
 
 void TLabel::WindowCreated() {
-  region_ = platform::CurrentBackend().CreateTrackingRegion(Parent().WindowId(), RegionBounds());
+  region_ = Desktop().CreateTrackingRegion(Parent().WindowId(), RegionBounds());
 }
 
 void TLabel::BoundsChanged() {
-  if (region_ != 0) platform::CurrentBackend().MoveTrackingRegion(region_, RegionBounds());
+  if (region_ != 0) Desktop().MoveTrackingRegion(region_, RegionBounds());
 }
 
 void TLabel::PointerLeft() {

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <filesystem>
 
-#include "platform/core/bmp/bmp_reader.h"
-#include "platform/core/png_decoder.h"
+#include "image/bmp/bmp_reader.h"
+#include "image/png_decoder.h"
 #include "platform/core/winapi.h"
 
 namespace vorlendaze::toolkit {
@@ -80,7 +80,7 @@ bool TPicture::LoadFromFile(const std::string& FileName) {
     ReportLoadError(FileName, "unknown picture format \"" + ext + "\"");
     return false;
   }
-  auto file = std::make_unique<bmp::BmpFile>();
+  auto file = std::make_unique<image::bmp::BmpFile>();
   if (!file->Open(std::filesystem::path(std::u8string(FileName.begin(), FileName.end())), reason)) {
     ReportLoadError(FileName, reason);
     return false;
@@ -96,7 +96,7 @@ bool TPicture::LoadFromFile(const std::string& FileName) {
 
 bool TPicture::LoadFromPng(std::span<const unsigned char> png, std::string& reason) {
   Bitmap32 decoded;
-  if (!DecodePng(png, decoded, reason)) return false;
+  if (!image::DecodePng(png, decoded, reason)) return false;
   Replace(std::move(decoded));
   return true;
 }

@@ -9,17 +9,17 @@
 #include <string>
 
 #include "engine/pixels.h"
-#include "platform/core/bmp/bmp_layout.h"
+#include "image/bmp/bmp_layout.h"
 #include "platform/core/types.h"
 
-namespace vorlendaze::bmp {
+namespace vorlendaze::image::bmp {
 class BmpFile;
 }
 
 namespace vorlendaze::toolkit {
 
 // A part of a picture, in its pixels: columns left..right − 1, rows top..bottom − 1.
-using TPixelRect = bmp::PixelRect;
+using TPixelRect = image::bmp::PixelRect;
 
 // A bitmap held at 32 bits per pixel, B, G, R, A, top row first. It has its picture's full
 // size, but may hold the pixels of only a part of it (the part that can be seen, see
@@ -32,9 +32,10 @@ class TBitmap : public TObject {
 
   std::int32_t Width() const { return part_ ? part_->width : pixels_.Width(); }
   std::int32_t Height() const { return part_ ? part_->height : pixels_.Height(); }
-  // Resizing keeps the overlapping top-left pixels; the same size changes nothing. A size the
-  // bitmap cannot hold leaves it as it is. A bitmap holding all its pixels grows with new zero
-  // pixels; one holding a part keeps the part, cut to the new size.
+  // Resizing keeps the overlapping top-left pixels; the same size changes nothing. A zero or
+  // negative side empties the bitmap; a size too large to hold leaves it as it is. A bitmap
+  // holding all its pixels grows with new zero pixels; one holding a part keeps the part, cut
+  // to the new size.
   void SetWidth(std::int32_t Value);
   void SetHeight(std::int32_t Value);
 
@@ -99,7 +100,7 @@ class TPicture : public TObject {
   void Replace(Bitmap32&& pixels);
   TPixelRect PartToHold() const;
   std::string file_name_;
-  std::unique_ptr<bmp::BmpFile> file_;  // the picture's file, kept open for decoding parts
+  std::unique_ptr<image::bmp::BmpFile> file_;  // the picture's file, kept open for decoding parts
   bool decoded_ = true;                 // the bitmap holds what was loaded last
   TBitmap bitmap_;
 };

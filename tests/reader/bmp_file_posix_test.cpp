@@ -10,7 +10,7 @@
 
 #include "tests/reader/bmp_file_fixture.h"
 
-namespace vorlendaze::bmp {
+namespace vorlendaze::image::bmp {
 namespace {
 
 namespace fs = std::filesystem;
@@ -86,4 +86,4 @@ TEST_F(BmpFilePosix, ReadsTheFileThatWasOpened) {
 }
 
 }  // namespace
-}  // namespace vorlendaze::bmp
+}  // namespace vorlendaze::image::bmp

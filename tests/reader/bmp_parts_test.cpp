@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/bmp/bmp_reader.h"
+#include "image/bmp/bmp_reader.h"
 #include "tests/reader/bmp_builder.h"
 
-namespace vorlendaze::bmp {
+namespace vorlendaze::image::bmp {
 namespace {
 
 using testing::BmpFields;
@@ -141,4 +141,4 @@ TEST(BmpParts, EveryPartDecodesAsTheWholeDoesThere) {
 }
 
 }  // namespace
-}  // namespace vorlendaze::bmp
+}  // namespace vorlendaze::image::bmp

@@ -1,13 +1,13 @@
-#include "platform/core/bmp/bmp_reader.h"
+#include "image/bmp/bmp_reader.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-#include "platform/core/bmp/bmp_rle.h"
-#include "platform/core/bmp/bmp_rows.h"
+#include "image/bmp/bmp_rle.h"
+#include "image/bmp/bmp_rows.h"
 
-namespace vorlendaze::bmp {
+namespace vorlendaze::image::bmp {
 
 bool BmpPicture::Open(ByteSource& source, std::string& reason) {
   std::vector<std::uint8_t> head(std::min<std::uint64_t>(source.Size(), kLayoutBytes));
@@ -58,4 +58,4 @@ bool DecodeBmp(std::span<const std::uint8_t> file, Bitmap32& out, std::string& r
   return picture.Open(bytes, reason) && picture.DecodeAll(out, reason);
 }
 
-}  // namespace vorlendaze::bmp
+}  // namespace vorlendaze::image::bmp

@@ -1,10 +1,10 @@
-#include "platform/core/bmp/bmp_rows.h"
+#include "image/bmp/bmp_rows.h"
 
 #include <vector>
 
-#include "platform/core/bmp/little_endian.h"
+#include "image/bmp/little_endian.h"
 
-namespace vorlendaze::bmp {
+namespace vorlendaze::image::bmp {
 namespace {
 
 // Each decoder gets the row's bytes from the one holding pixel `first` on, and writes pixels
@@ -89,4 +89,4 @@ bool DecodeRows(ByteSource& file, const BmpLayout& layout, const PixelRect& part
   return true;
 }
 
-}  // namespace vorlendaze::bmp
+}  // namespace vorlendaze::image::bmp

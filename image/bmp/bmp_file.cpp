@@ -1,7 +1,7 @@
 // BmpFile and LoadBmpFile: the file system's part of reading a picture.
-#include "platform/core/bmp/bmp_reader.h"
+#include "image/bmp/bmp_reader.h"
 
-namespace vorlendaze::bmp {
+namespace vorlendaze::image::bmp {
 
 bool BmpFile::Open(const std::filesystem::path& path, std::string& reason) {
   return file_.Open(path, reason) && picture_.Open(file_, reason);
@@ -12,4 +12,4 @@ bool LoadBmpFile(const std::filesystem::path& path, Bitmap32& out, std::string& 
   return file.Open(path, reason) && file.Picture().DecodeAll(out, reason);
 }
 
-}  // namespace vorlendaze::bmp
+}  // namespace vorlendaze::image::bmp

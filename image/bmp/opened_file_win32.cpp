@@ -3,9 +3,9 @@
 #endif
 #include <windows.h>
 
-#include "platform/core/bmp/opened_file.h"
+#include "image/bmp/opened_file.h"
 
-namespace vorlendaze::bmp {
+namespace vorlendaze::image::bmp {
 namespace {
 
 std::string ReasonOf(DWORD error) {
@@ -77,4 +77,4 @@ std::size_t OpenedFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> int
   return done;
 }
 
-}  // namespace vorlendaze::bmp
+}  // namespace vorlendaze::image::bmp

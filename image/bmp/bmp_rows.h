@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "engine/pixels.h"
-#include "platform/core/bmp/bmp_layout.h"
-#include "platform/core/bmp/byte_source.h"
+#include "image/bmp/bmp_layout.h"
+#include "image/bmp/byte_source.h"
 
-namespace vorlendaze::bmp {
+namespace vorlendaze::image::bmp {
 
 // A channel value of a masked pixel, scaled from its mask's width to 0..255 with rounding.
 std::uint8_t ScaleChannel(std::uint32_t pixel, const ChannelMask& channel);
@@ -21,4 +21,4 @@ bool RowsFitInFile(std::uint64_t file_size, const BmpLayout& layout);
 // when a read comes back short (the file shrank since it was checked).
 bool DecodeRows(ByteSource& file, const BmpLayout& layout, const PixelRect& part, Bitmap32& out);
 
-}  // namespace vorlendaze::bmp
+}  // namespace vorlendaze::image::bmp

@@ -33,11 +33,11 @@
 #include <string>
 
 #include "engine/pixels.h"
-#include "platform/core/bmp/bmp_layout.h"
-#include "platform/core/bmp/byte_source.h"
-#include "platform/core/bmp/opened_file.h"
+#include "image/bmp/bmp_layout.h"
+#include "image/bmp/byte_source.h"
+#include "image/bmp/opened_file.h"
 
-namespace vorlendaze::bmp {
+namespace vorlendaze::image::bmp {
 
 // A BMP picture whose headers have been read and checked; its pixels are decoded on request,
 // all of them or any part, reading only the bytes that part needs (RLE streams: up to the
@@ -85,4 +85,4 @@ bool DecodeBmp(std::span<const std::uint8_t> file, Bitmap32& out, std::string& r
 // Opens the file at path and decodes all of it.
 bool LoadBmpFile(const std::filesystem::path& path, Bitmap32& out, std::string& reason);
 
-}  // namespace vorlendaze::bmp
+}  // namespace vorlendaze::image::bmp

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/core/bmp/byte_source.h"
+#include "image/bmp/byte_source.h"
 
-namespace vorlendaze::bmp {
+namespace vorlendaze::image::bmp {
 
 class OpenedFile final : public ByteSource {
  public:
@@ -36,4 +36,4 @@ class OpenedFile final : public ByteSource {
 // headers, palette and trailing colour profiles.
 inline constexpr std::uint64_t kMaxPictureFileBytes = (std::uint64_t{1} << 31) + (std::uint64_t{16} << 20);
 
-}  // namespace vorlendaze::bmp
+}  // namespace vorlendaze::image::bmp

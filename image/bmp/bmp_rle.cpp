@@ -1,9 +1,9 @@
-#include "platform/core/bmp/bmp_rle.h"
+#include "image/bmp/bmp_rle.h"
 
 #include <algorithm>
 #include <vector>
 
-namespace vorlendaze::bmp {
+namespace vorlendaze::image::bmp {
 namespace {
 
 // The stream read in pieces, so that a long one is never held whole.
@@ -138,4 +138,4 @@ void DecodeRle(ByteSource& file, const BmpLayout& layout, const PixelRect& part,
   }
 }
 
-}  // namespace vorlendaze::bmp
+}  // namespace vorlendaze::image::bmp

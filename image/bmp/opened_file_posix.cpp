@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/core/bmp/opened_file.h"
+#include "image/bmp/opened_file.h"
 
-namespace vorlendaze::bmp {
+namespace vorlendaze::image::bmp {
 namespace {
 
 std::string ReasonOf(int error) {
@@ -79,4 +79,4 @@ std::size_t OpenedFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> int
   return done;
 }
 
-}  // namespace vorlendaze::bmp
+}  // namespace vorlendaze::image::bmp

@@ -1,11 +1,11 @@
-#include "platform/core/bmp/bmp_layout.h"
+#include "image/bmp/bmp_layout.h"
 
 #include <algorithm>
 #include <bit>
 
-#include "platform/core/bmp/little_endian.h"
+#include "image/bmp/little_endian.h"
 
-namespace vorlendaze::bmp {
+namespace vorlendaze::image::bmp {
 namespace {
 
 constexpr std::uint64_t kFileHeaderBytes = 14;
@@ -304,4 +304,4 @@ bool ReadBmpLayout(std::span<const std::uint8_t> file, std::uint64_t size, BmpLa
   return true;
 }
 
-}  // namespace vorlendaze::bmp
+}  // namespace vorlendaze::image::bmp

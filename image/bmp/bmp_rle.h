@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "engine/pixels.h"
-#include "platform/core/bmp/bmp_layout.h"
-#include "platform/core/bmp/byte_source.h"
+#include "image/bmp/bmp_layout.h"
+#include "image/bmp/byte_source.h"
 
-namespace vorlendaze::bmp {
+namespace vorlendaze::image::bmp {
 
 // A run of 2 bytes paints at most 255 pixels, so an encoder that writes runs and ends of
 // line reaches at most 127.5 pixels per stream byte; deltas skip more, and a header alone
@@ -26,4 +26,4 @@ bool RleSizePlausible(const BmpLayout& layout, std::uint64_t stream_bytes);
 // many of its pixels lie outside the part, and the stream is left once it is above the part.
 void DecodeRle(ByteSource& file, const BmpLayout& layout, const PixelRect& part, Bitmap32& out);
 
-}  // namespace vorlendaze::bmp
+}  // namespace vorlendaze::image::bmp

@@ -9,7 +9,7 @@
 
 #include "engine/pixels.h"
 
-namespace vorlendaze::bmp {
+namespace vorlendaze::image::bmp {
 
 enum class PixelEncoding {
   kIndexed,    // 1, 4 or 8 bits, palette
@@ -59,4 +59,4 @@ inline constexpr std::size_t kLayoutBytes = 2048;
 bool ReadBmpLayout(std::span<const std::uint8_t> head, std::uint64_t file_size, BmpLayout& layout,
                    std::string& reason);
 
-}  // namespace vorlendaze::bmp
+}  // namespace vorlendaze::image::bmp
