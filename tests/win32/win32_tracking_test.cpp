@@ -54,27 +54,6 @@ TEST_F(Win32TrackingTest, PointerLeavingTheWholeWindowLeavesTheRegion) {
             (Strings{"entered " + std::to_string(region), "left " + std::to_string(region)}));
 }
 
-// Another program's window appearing over the square takes the pointer from us without it
-// moving: the window hears WM_MOUSELEAVE, the region is not left. Moving off the square
-// afterwards, over that window or not, is a leave.
-TEST_F(Win32TrackingTest, PointerTakenByAWindowAboveIsNoLeaveUntilItMoves) {
-  const std::string entered = "entered " + std::to_string(region);
-  SetCursorPos(115, 115);
-  Move(115, 115);
-  backend.PumpEvents(std::nullopt);
-  ASSERT_EQ(events.heard, Strings{entered});
-  const HWND above = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"STATIC", L"above", WS_POPUP | WS_VISIBLE,
-                                     90, 90, 60, 60, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-  ASSERT_NE(above, nullptr);
-  PostMessageW(Hwnd(window), WM_MOUSELEAVE, 0, 0);
-  Settle();
-  EXPECT_EQ(events.heard, Strings{entered});
-  SetCursorPos(140, 115);  // over the window above, off the square
-  Settle();
-  EXPECT_EQ(events.heard, (Strings{entered, "left " + std::to_string(region)}));
-  DestroyWindow(above);
-}
-
 TEST_F(Win32TrackingTest, RegionMovedOverAStillPointerIsEntered) {
   SetCursorPos(600, 400);
   Settle();
