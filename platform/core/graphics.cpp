@@ -103,6 +103,7 @@ bool TPicture::LoadFromPng(std::span<const unsigned char> png, std::string& reas
 
 void TPicture::Replace(Bitmap32&& pixels) {
   file_.reset();
+  file_name_.clear();
   decoded_ = true;
   const std::int32_t width = pixels.Width(), height = pixels.Height();
   bitmap_.Assign(std::move(pixels), width, height, TPixelRect{0, 0, width, height});
@@ -117,16 +118,29 @@ TPixelRect TPicture::PartToHold() const {
 }
 
 TBitmap* TPicture::Bitmap() {
-  if (!file_) return &bitmap_;
+  if (file_name_.empty()) return &bitmap_;
   const TPixelRect part = PartToHold();
   if (decoded_ && Inside(part, bitmap_.HeldPart())) return &bitmap_;
+  // A part not held yet, after the file was let go: read again from the file, if it still
+  // holds a picture of this size.
+  if (!file_) {
+    auto file = std::make_unique<image::bmp::BmpFile>();
+    std::string ignored;
+    if (!file->Open(std::filesystem::path(std::u8string(file_name_.begin(), file_name_.end())), ignored) ||
+        file->Picture().Width() != Width() || file->Picture().Height() != Height())
+      return &bitmap_;
+    file_ = std::move(file);
+  }
   decoded_ = true;
   Bitmap32 pixels;
   std::string reason;
-  if (!file_->Picture().Decode(part, pixels, reason)) {
+  const bool ok = file_->Picture().Decode(part, pixels, reason);
+  // Let go of the file: on some desktops an open file cannot be replaced or removed.
+  file_.reset();
+  if (!ok) {
     ReportLoadError(file_name_, reason);
     bitmap_.Assign(Bitmap32{}, Width(), Height(), {});
-    file_.reset();
+    file_name_.clear();
     return &bitmap_;
   }
   bitmap_.Assign(std::move(pixels), Width(), Height(), part);

@@ -91,16 +91,17 @@ class TPicture : public TObject {
   // Called after every replacement (the picture control resizes and repaints).
   std::function<void()> OnChange;
   // The part of the picture that can be seen at all; unset or nothing: all of it. Asked when
-  // pixels are needed, so the control showing the picture is placed by then. A part asked for
-  // later that is not held is decoded again from the file, its edits lost (only a picture that
-  // is moved or whose window grows after it was first drawn meets this).
+  // pixels are needed, so the control showing the picture is placed by then. The file is let
+  // go once decoded; a part asked for later that is not held is read again from the file (if
+  // it still holds a picture of this size), its edits lost: only a picture that is moved, or
+  // whose window grows, after it was first drawn meets this.
   std::function<std::optional<TPixelRect>()> VisiblePart;
 
  private:
   void Replace(Bitmap32&& pixels);
   TPixelRect PartToHold() const;
-  std::string file_name_;
-  std::unique_ptr<image::bmp::BmpFile> file_;  // the picture's file, kept open for decoding parts
+  std::string file_name_;                       // the file the picture came from, or ""
+  std::unique_ptr<image::bmp::BmpFile> file_;  // opened, its pixels not decoded yet
   bool decoded_ = true;                 // the bitmap holds what was loaded last
   TBitmap bitmap_;
 };
