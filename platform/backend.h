@@ -144,7 +144,8 @@ class Backend {
   virtual void SetBounds(WindowId window, const Rect& bounds) = 0;
   virtual void SetCursor(WindowId window, Cursor cursor) = 0;
   virtual NativeHandle HandleOf(WindowId window) = 0;
-  // Makes the window a child of the host; false when that failed (no such host).
+  // Makes the window a child of the host; false when that failed: no such host, or one that
+  // cannot hold a preview (the desktop's root or desktop window, a window of another screen).
   virtual bool SetParent(WindowId window, NativeHandle host) = 0;
   // False when the window or any of its ancestors is hidden, or it no longer exists.
   virtual bool IsWindowVisible(WindowId window) = 0;

@@ -2,6 +2,7 @@
 // program crashes).
 #include "platform/win32/win32_backend.h"
 
+#include <csignal>
 #include <exception>
 
 #include "platform/win32/win32_factory.h"
@@ -34,6 +35,21 @@ void ShowTaskbarsOnTerminate() {
   std::abort();
 }
 
+// abort() (an assertion, the C run-time's own checks) ends the process without passing
+// through the exception filter.
+void ShowTaskbarsOnAbort(int) {
+  if (g_live != nullptr) g_live->RestoreTaskbars();
+  std::signal(SIGABRT, SIG_DFL);
+  std::raise(SIGABRT);
+}
+
+// Started from a console: Ctrl+C, Ctrl+Break, the console closed, logoff or shutdown. The
+// default handling that follows ends the process without unwinding.
+BOOL WINAPI ShowTaskbarsOnConsoleEnd(DWORD) {
+  if (g_live != nullptr) g_live->RestoreTaskbars();
+  return FALSE;
+}
+
 }  // namespace
 
 Win32Backend::Win32Backend() {
@@ -45,6 +61,8 @@ Win32Backend::Win32Backend() {
   g_live = this;
   g_previous_filter = SetUnhandledExceptionFilter(ShowTaskbarsOnCrash);
   g_previous_terminate = std::set_terminate(ShowTaskbarsOnTerminate);
+  std::signal(SIGABRT, ShowTaskbarsOnAbort);
+  SetConsoleCtrlHandler(ShowTaskbarsOnConsoleEnd, TRUE);
 }
 
 Win32Backend::~Win32Backend() {
@@ -55,6 +73,8 @@ Win32Backend::~Win32Backend() {
     g_live = nullptr;
     SetUnhandledExceptionFilter(g_previous_filter);
     std::set_terminate(g_previous_terminate);
+    std::signal(SIGABRT, SIG_DFL);
+    SetConsoleCtrlHandler(ShowTaskbarsOnConsoleEnd, FALSE);
   }
 }
 

@@ -91,6 +91,9 @@ class Win32Backend final : public Backend {
     WindowId window = 0;
     Rect bounds;
     bool inside = false;
+    // The window lost the pointer while it stayed over the region (a window appeared over
+    // it): not a movement; where the pointer is, is looked at again in each pump.
+    bool taken_away = false;
   };
 
   enum class EventKind { Activated, KeyDown, PointerEntered, PointerLeft, CloseRequested };
@@ -113,6 +116,9 @@ class Win32Backend final : public Backend {
   void PointerAt(WindowRecord& window, POINT client);
   void PointerGone(WindowRecord& window);
   void CheckPointerNow();
+  // Regions whose pointer was taken away: left once the pointer is off them; true while
+  // some still wait.
+  bool CheckPointerTakenAway();
 
   // win32_surface.cpp
   static void ReleaseBuffer(BackBufferDib& buffer);

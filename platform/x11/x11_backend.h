@@ -10,6 +10,7 @@
 #include "platform/backend.h"
 #include "platform/x11/x11_display.h"
 #include "platform/x11/x11_frames.h"
+#include "platform/x11/x11_process.h"
 #include "platform/x11/x11_shm.h"
 #include "platform/x11/x11_signals.h"
 #include "platform/x11/x11_taskbar.h"
@@ -64,6 +65,7 @@ class X11Backend final : public Backend {
     TRGB32 colour{};
     Rect bounds;                 // as last set, in the parent's client coordinates
     Window host = None;          // None: top-level
+    bool unmanaged = false;      // override-redirect: stacked by us, kept above others
     bool destroyed = false;      // by the server (its host went away)
     bool mapped_once = false;    // Activated() has been sent
     bool wants_keyboard = false; // top-level shown: grab the keyboard once viewable
@@ -76,17 +78,19 @@ class X11Backend final : public Backend {
     WindowId window = 0;
     Rect bounds;                     // in the window's client coordinates
     bool inside = false;             // the pointer is in it, as far as we know
-    bool left_for_grab = false;      // someone's pointer grab took the pointer away from it
+    // The pointer was taken away from it without moving off it (someone's pointer grab, a
+    // window mapped over it): where it really is, is looked at again in CatchUp.
+    bool taken_away = false;
   };
 
   OurWindow* Find(WindowId window);
   void MoveResize(OurWindow& window, const Rect& bounds);
   Rect PrimaryRoot();
   void GrabKeyboard(OurWindow& window);
-  // Keyboard grabs still to take, pointers taken away by a grab: things to look at again
-  // soon, whether or not an event comes. Returns when to look next (0: nothing waits).
+  // Keyboard grabs still to take, pointers taken away without moving: things to look at
+  // again soon, whether or not an event comes. Returns when to look next (0: nothing waits).
   std::uint64_t CatchUp();
-  void CheckPointerAfterGrab(RegionId region);
+  void CheckPointerTakenAway(RegionId region);
   void DispatchSignals();
   void Dispatch(XEvent& event);
   void DispatchPresent(XEvent& event);
@@ -96,6 +100,10 @@ class X11Backend final : public Backend {
   // The first window created that still exists: the program's main window.
   OurWindow* MainWindow();
 
+  // First of all members: before the connection or any file is opened.
+  struct ProcessPrepared {
+    ProcessPrepared() { PrepareProcess(); }
+  } process_prepared_;
   Display* display_;
   Atoms atoms_;
   PresentExtension present_;

@@ -26,7 +26,7 @@ void X11Backend::GrabKeyboard(OurWindow& window) {
       XGrabKeyboard(display_, window.xid, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
 }
 
-void X11Backend::CheckPointerAfterGrab(RegionId id) {
+void X11Backend::CheckPointerTakenAway(RegionId id) {
   auto found = regions_.find(id);
   if (found == regions_.end()) return;
   TrackingRegion& region = found->second;
@@ -36,8 +36,8 @@ void X11Backend::CheckPointerAfterGrab(RegionId id) {
   const bool same_screen =
       XQueryPointer(display_, region.xid, &root, &child, &root_x, &root_y, &x, &y, &buttons);
   if (same_screen && x >= 0 && y >= 0 && x < region.bounds.Width() && y < region.bounds.Height()) return;
-  // The pointer really went elsewhere while someone else held it.
-  region.left_for_grab = false;
+  // The pointer really went elsewhere while it was taken away.
+  region.taken_away = false;
   region.inside = false;
   const WindowId window_id = region.window;
   if (OurWindow* window = Find(window_id); window && window->events) window->events->PointerLeft(id);
@@ -52,13 +52,13 @@ std::uint64_t X11Backend::CatchUp() {
       if (now >= next_catch_up_ms_) GrabKeyboard(window);
     }
   }
-  std::vector<RegionId> grabbed_away;
+  std::vector<RegionId> taken_away;
   for (auto& [id, region] : regions_)
-    if (region.left_for_grab) grabbed_away.push_back(id);
-  if (!grabbed_away.empty()) {
+    if (region.taken_away) taken_away.push_back(id);
+  if (!taken_away.empty()) {
     waiting = true;
     if (now >= next_catch_up_ms_)
-      for (RegionId id : grabbed_away) CheckPointerAfterGrab(id);  // may run handlers
+      for (RegionId id : taken_away) CheckPointerTakenAway(id);  // may run handlers
   }
   if (!waiting) return 0;
   if (now >= next_catch_up_ms_) next_catch_up_ms_ = now + kCatchUpEveryMs;
@@ -81,18 +81,23 @@ void X11Backend::DispatchCrossing(const XCrossingEvent& crossing) {
     // Grab crossings are not pointer motion: a pointer grab (a menu, a window manager's
     // key binding) reports the pointer leaving while it stays put, and its release reports
     // it back. Keyboard grabs, ours included, only move the focus and cause none of these.
+    // Nor is a window mapped over the region: the pointer leaves the region for it without
+    // moving, which the leave's own pointer position shows.
     if (crossing.type == EnterNotify) {
       if (crossing.mode == NotifyGrab) return;
-      region.left_for_grab = false;
+      region.taken_away = false;
       if (region.inside) return;
       region.inside = true;
       window->events->PointerEntered(id);
     } else {
-      if (crossing.mode == NotifyGrab) {
-        if (region.inside) region.left_for_grab = true;  // looked at again in CatchUp
+      if (!region.inside) return;
+      const bool still_over = crossing.same_screen && crossing.x >= 0 && crossing.y >= 0 &&
+                              crossing.x < region.bounds.Width() && crossing.y < region.bounds.Height();
+      if (crossing.mode == NotifyGrab || (crossing.mode == NotifyNormal && still_over)) {
+        region.taken_away = true;  // looked at again in CatchUp
         return;
       }
-      if (crossing.mode != NotifyNormal || !region.inside) return;
+      if (crossing.mode != NotifyNormal) return;
       region.inside = false;
       window->events->PointerLeft(id);
     }
@@ -129,6 +134,7 @@ void X11Backend::Dispatch(XEvent& event) {
     DispatchCrossing(event.xcrossing);
     return;
   }
+  if (event.type == DestroyNotify) docks_.Forget(event.xdestroywindow.window);
   WindowId id = 0;
   for (auto& [window_id, window] : windows_)
     if (window.xid == event.xany.window) id = window_id;
@@ -151,6 +157,14 @@ void X11Backend::Dispatch(XEvent& event) {
       break;
     case UnmapNotify:
       window->keyboard_grabbed = false;  // a grab ends when its window stops being viewable
+      break;
+    case VisibilityNotify:
+      // Our unmanaged top-level window covers the display (no window manager stacks it):
+      // whatever is mapped over it later, a popup or a notification, goes below.
+      if (window->unmanaged && window->host == None && event.xvisibility.state != VisibilityUnobscured) {
+        ErrorTrap trap(display_);
+        XRaiseWindow(display_, window->xid);
+      }
       break;
     case DestroyNotify:
       // Only the server destroys our windows behind our back: the host went and took us along.

@@ -15,7 +15,8 @@ namespace vorlendaze::platform::x11 {
 namespace {
 
 constexpr long kWindowEvents = ExposureMask | KeyPressMask | StructureNotifyMask |
-                               FocusChangeMask | EnterWindowMask | LeaveWindowMask;
+                               FocusChangeMask | EnterWindowMask | LeaveWindowMask |
+                               VisibilityChangeMask;
 
 unsigned long AllocatePixel(Display* display, TRGB32 colour) {
   XColor wanted{};
@@ -76,6 +77,7 @@ WindowId X11Backend::CreateWindow(const WindowParams& params) {
   window.events = params.events;
   window.colour = params.colour;
   window.bounds = params.bounds;
+  window.unmanaged = params.borderless;
   XFlush(display_);
   return id;
 }
@@ -151,6 +153,12 @@ bool X11Backend::SetParent(WindowId id, NativeHandle host) {
   OurWindow* window = Find(id);
   if (!window || window->destroyed || host == 0 || host > 0xFFFFFFFFu) return false;
   ErrorTrap trap(display_);
+  // A root window (ours or another screen's) is the desktop itself, always visible, and a
+  // window of another screen cannot hold ours: neither is a preview host.
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display_, Window(host), &attributes) || !trap.Succeeded() ||
+      Window(host) == attributes.root || attributes.root != DefaultRootWindow(display_))
+    return false;
   XReparentWindow(display_, window->xid, Window(host), window->bounds.left, window->bounds.top);
   if (!trap.Succeeded()) return false;
   window->host = Window(host);
