@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The 64-bit ARM build: cross-compiles into build-arm64/, runs the engine (its exhaustive tests
-# included), reader, toolkit, headless saver and renderer suites under qemu-aarch64, and
-# checks that its colours are the x86-64 Linux and Windows builds' on every input.
+# included), reader, toolkit, headless saver and renderer suites and the X11 backend's tests (on
+# Xvfb) under qemu-aarch64, and checks that its colours are the x86-64 Linux and Windows
+# builds' on every input.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=build-arm64
@@ -10,7 +11,7 @@ started=$SECONDS
 scripts/build-arm64
 
 # qemu runs the programs about ten times slower than the machine: generous limits.
-ctest --test-dir "$build" --output-on-failure --timeout 1200 -j2 -LE x11
+ctest --test-dir "$build" --output-on-failure --timeout 1200 -j2
 
 # The same colours as the x86-64 Linux build (made by scripts/build) and as the Windows build
 # (its digest left by scripts/test.d/50-windows.sh, which scripts/test runs first).
