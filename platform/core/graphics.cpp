@@ -4,8 +4,8 @@
 #include <cctype>
 #include <filesystem>
 
-#include "platform/core/bmp/bmp_reader.h"
-#include "platform/core/png_decoder.h"
+#include "image/bmp/bmp_reader.h"
+#include "image/png_decoder.h"
 #include "platform/core/winapi.h"
 
 namespace vorlendaze::toolkit {
@@ -38,7 +38,7 @@ bool TPicture::LoadFromFile(const std::string& FileName) {
   const std::string ext = LowerExtension(FileName);
   bool ok = false;
   if (ext == ".bmp") {
-    ok = bmp::LoadBmpFile(std::filesystem::path(std::u8string(FileName.begin(), FileName.end())), loaded, reason);
+    ok = image::bmp::LoadBmpFile(std::filesystem::path(std::u8string(FileName.begin(), FileName.end())), loaded, reason);
   } else {
     reason = "unknown picture format \"" + ext + "\"";
   }
@@ -52,7 +52,7 @@ bool TPicture::LoadFromFile(const std::string& FileName) {
 
 bool TPicture::LoadFromPng(std::span<const unsigned char> png, std::string& reason) {
   Bitmap32 decoded;
-  if (!DecodePng(png, decoded, reason)) return false;
+  if (!image::DecodePng(png, decoded, reason)) return false;
   Replace(std::move(decoded));
   return true;
 }

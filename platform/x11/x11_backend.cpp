@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/x11/x11_factory.h"
 #include "platform/x11/x11_screen.h"
 
 namespace vorlendaze::platform::x11 {
@@ -27,6 +28,8 @@ namespace {
 bool IsXid(NativeHandle handle) { return handle != 0 && handle <= 0xFFFFFFFFu; }
 
 }  // namespace
+
+std::unique_ptr<Backend> MakeX11Backend() { return std::make_unique<X11Backend>(); }
 
 X11Backend::X11Backend()
     : display_(OpenDisplayOrExit()), atoms_(InternAtoms(display_)), docks_(display_, atoms_) {
