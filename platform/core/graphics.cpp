@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "platform/backend.h"
 #include "platform/core/bmp/bmp_reader.h"
 #include "platform/core/png_decoder.h"
 #include "platform/core/winapi.h"
@@ -36,14 +37,19 @@ bool TPicture::LoadFromFile(const std::string& FileName) {
   std::string reason;
   Bitmap32 loaded;
   const std::string ext = LowerExtension(FileName);
+  // The reader is the one the name asks for; the file read may be one the desktop put in
+  // its place, and a failure names that one.
+  const std::filesystem::path file =
+      platform::CurrentBackend().FileToRead(std::filesystem::path(std::u8string(FileName.begin(), FileName.end())));
   bool ok = false;
   if (ext == ".bmp") {
-    ok = bmp::LoadBmpFile(std::filesystem::path(std::u8string(FileName.begin(), FileName.end())), loaded, reason);
+    ok = bmp::LoadBmpFile(file, loaded, reason);
   } else {
     reason = "unknown picture format \"" + ext + "\"";
   }
   if (!ok) {
-    ReportError("Cannot load picture \"" + FileName + "\": " + reason);
+    const std::u8string name = file.u8string();
+    ReportError("Cannot load picture \"" + std::string(name.begin(), name.end()) + "\": " + reason);
     return false;
   }
   Replace(std::move(loaded));
