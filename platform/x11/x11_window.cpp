@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/x11/x11_backend.h"
 
@@ -63,7 +64,8 @@ WindowId X11Backend::CreateWindow(const WindowParams& params) {
   attributes.event_mask = host_ ? kHostedWindowEvents : kWindowEvents;
   const Rect origin = host_ ? Rect{} : PrimaryRoot();
   const Rect& b = params.bounds;
-  ErrorTrap trap(display_);  // the host may be gone already
+  std::optional<ErrorTrap> trap;  // the host may be gone already
+  if (host_) trap.emplace(display_);
   const Window xid = XCreateWindow(
       display_, parent, b.left + origin.left, b.top + origin.top, Extent(b.Width()), Extent(b.Height()), 0,
       depth, InputOutput, visual, CWBackPixel | CWBorderPixel | CWColormap | CWOverrideRedirect | CWEventMask,
@@ -90,7 +92,7 @@ WindowId X11Backend::CreateWindow(const WindowParams& params) {
   if (host_) {
     window.host = host_->xid;
     // The host went before we could live in it: as if it had taken us along.
-    if (!trap.Succeeded()) {
+    if (!trap->Succeeded()) {
       window.destroyed = true;
       if (window.events) window.events->CloseRequested();
     }
