@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "platform/core/bmp/bmp_reader.h"
+#include "image/bmp/bmp_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vorlendaze;
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bitmap.SetSize(1, 1);
   bitmap.Pixels()[0] = TRGB32{1, 2, 3, 4};
   std::string reason;
-  if (bmp::DecodeBmp(std::span(data, size), bitmap, reason)) {
+  if (image::bmp::DecodeBmp(std::span(data, size), bitmap, reason)) {
     if (!reason.empty() || !Bitmap32::SizeAllowed(bitmap.Width(), bitmap.Height()) ||
         bitmap.PixelCount() != std::size_t(bitmap.Width()) * std::size_t(bitmap.Height())) {
       std::abort();

@@ -1,5 +1,7 @@
 // The one interface every desktop backend implements (X11, Win32, headless). The toolkit
-// layer in platform/core talks to the desktop only through it; the saver never sees it.
+// layer in platform/core talks to the desktop only through it, reaching the one the
+// application owns; the saver's units never see it, the program's main only makes one and
+// hands it to the application.
 //
 // Coordinates: "screen" coordinates have the primary display's top-left corner at (0, 0),
 // as on Windows; a backend whose desktop is laid out otherwise translates. Window and region
@@ -7,6 +9,7 @@
 // window, the host for an embedded one).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -40,6 +43,21 @@ struct Rect {
   std::int32_t Width() const { return right - left; }
   std::int32_t Height() const { return bottom - top; }
   bool Empty() const { return right <= left || bottom <= top; }
+  bool Contains(Point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+  // The same rectangle moved by (dx, dy).
+  Rect Offset(std::int32_t dx, std::int32_t dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
+  // The part both cover; Empty() when they do not meet.
+  Rect Intersect(const Rect& other) const {
+    return {std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
+            std::min(bottom, other.bottom)};
+  }
+  // The smallest rectangle covering both; an empty one adds nothing.
+  Rect Union(const Rect& other) const {
+    if (Empty()) return other;
+    if (other.Empty()) return *this;
+    return {std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
+            std::max(bottom, other.bottom)};
+  }
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
@@ -117,8 +135,8 @@ class Backend {
   // The taskbar as it is now (X11: the set of dock windows, including those this backend
   // hid), or 0 when there is none.
   virtual TaskbarId FindTaskbar() = 0;
-  // Hides or shows it again. Showing brings back exactly what hiding took away. A backend
-  // also shows it again when it is destroyed, so no path out leaves it hidden.
+  // Hides or shows it again. Showing brings back exactly what hiding took away. A desktop's
+  // backend also shows it again when it is destroyed, so no path out leaves it hidden.
   virtual void ShowTaskbar(TaskbarId taskbar, bool visible) = 0;
 
   // ---- host windows, named by a handle from outside (preview mode) ----
@@ -155,14 +173,5 @@ class Backend {
   // pending, first waits until an event arrives or the clock reaches the deadline.
   virtual void PumpEvents(std::optional<std::uint64_t> wait_until_ms) = 0;
 };
-
-// The backend in use: the one installed with SetBackend, else the one this program was
-// linked with. Tests install their own instance.
-Backend& CurrentBackend();
-// Replaces the current backend (nullptr: back to the linked one). For tests.
-void SetBackend(Backend* backend);
-// The backend this program was linked with, created on first use and destroyed at exit (which
-// shows a hidden taskbar again). Each backend library defines it.
-Backend& LinkedBackend();
 
 }  // namespace vorlendaze::platform

@@ -14,12 +14,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "engine/hue_cycle.h"
+#include "image/bmp/bmp_reader.h"
 #include "platform/backend.h"
-#include "platform/core/bmp/bmp_reader.h"
 #include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_factory.h"
 
 using namespace vorlendaze;
 using namespace vorlendaze::platform;
@@ -100,7 +102,8 @@ void Measure(Backend& backend, WindowId window, const char* name, Bitmap32 pictu
 
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
-  Backend& backend = CurrentBackend();
+  const std::unique_ptr<Backend> desktop = x11::MakeX11Backend();
+  Backend& backend = *desktop;
   const Size display = backend.PrimaryDisplaySize();
   NoEvents events;
   const WindowId window = backend.CreateWindow(
@@ -119,7 +122,7 @@ int main(int argc, char** argv) {
   if (argc > 2) {
     Bitmap32 picture;
     std::string reason;
-    if (!bmp::LoadBmpFile(argv[2], picture, reason)) {
+    if (!image::bmp::LoadBmpFile(argv[2], picture, reason)) {
       std::fprintf(stderr, "%s: %s\n", argv[2], reason.c_str());
       return 1;
     }

@@ -1,6 +1,8 @@
 #include "platform/core/application.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -12,16 +14,61 @@
 namespace vorlendaze::toolkit {
 namespace {
 
-platform::Backend& Desktop() { return platform::CurrentBackend(); }
-
 // How long the event loop sleeps when nothing is due: it wakes anyway, harmlessly.
 constexpr std::uint64_t kIdleWaitMs = 1000;
+
+std::terminate_handler previous_terminate = nullptr;
+
+void ReleaseDesktopAtExit() { Application->ReleaseDesktop(); }
+
+void RestoreTaskbarsOnTerminate() {
+  try {
+    Application->RestoreTaskbars();
+  } catch (...) {
+    // Nothing more can be done on the way down.
+  }
+  if (previous_terminate != nullptr) previous_terminate();
+  std::abort();
+}
 
 }  // namespace
 
 // Never destroyed: the forms it may still hold at exit would talk to a backend that is gone.
+// Its desktop is destroyed at exit instead (ReleaseDesktopAtExit).
 TApplication* Application = new TApplication;
 TScreen* Screen = new TScreen;
+
+platform::Backend& Desktop() { return Application->Desktop(); }
+
+void TApplication::UseDesktop(std::unique_ptr<platform::Backend> desktop) {
+  if (desktop_) {
+    FreeForms();
+    RestoreTaskbars();
+  }
+  desktop_ = std::move(desktop);
+  // Once per program; registered after the first desktop was made, so run before anything
+  // that desktop set up for itself is torn down.
+  static const bool hooked = [] {
+    std::atexit(ReleaseDesktopAtExit);
+    previous_terminate = std::set_terminate(RestoreTaskbarsOnTerminate);
+    return true;
+  }();
+  (void)hooked;
+}
+
+platform::Backend& TApplication::Desktop() const {
+  if (!desktop_) {
+    std::fputs("The application was given no desktop (TApplication::UseDesktop)\n", stderr);
+    std::abort();
+  }
+  return *desktop_;
+}
+
+void TApplication::ReleaseDesktop() {
+  if (!desktop_) return;
+  RestoreTaskbars();
+  desktop_.reset();
+}
 
 void TApplication::Initialize(int argc, char** argv) {
   FreeForms();

@@ -1,5 +1,5 @@
-// The application object: owns the forms, runs the event loop, and leaves the desktop as it
-// found it (the taskbar shown again) by whatever path the program ends.
+// The application object: owns the desktop and the forms, runs the event loop, and leaves the
+// desktop as it found it (the taskbar shown again) by whatever path the program ends.
 #pragma once
 
 #include <deque>
@@ -16,6 +16,15 @@ class TTimer;
 
 class TApplication {
  public:
+  // Takes the desktop the program runs on, made by its main (a test hands over a headless
+  // one per run); the application owns it from then on. Handing over another first frees the
+  // forms and shows the taskbars hidden on the one before. The last one is kept to the
+  // program's end: after main returns or at exit() the hidden taskbars are shown and the
+  // desktop is destroyed; an exception nobody catches shows them before the program aborts.
+  void UseDesktop(std::unique_ptr<platform::Backend> desktop);
+  // The desktop handed over by UseDesktop; there must be one.
+  platform::Backend& Desktop() const;
+
   // Prepares a fresh run: takes the command line, drops whatever a previous run left.
   void Initialize(int argc, char** argv);
 
@@ -52,6 +61,10 @@ class TApplication {
   void RemoveTimer(TTimer* timer);
   void TaskbarHidden(platform::TaskbarId taskbar);
   void TaskbarShown(platform::TaskbarId taskbar);
+  // Shows every taskbar hidden through the toolkit again.
+  void RestoreTaskbars();
+  // The program's end: taskbars shown, the desktop destroyed.
+  void ReleaseDesktop();
   // Runs a handler; an exception out of it is reported the desktop's way.
   bool Guarded(const std::function<void()>& handler);
 
@@ -61,12 +74,12 @@ class TApplication {
   bool HasWork() const;
   std::optional<std::uint64_t> NextDeadline() const;
   void FreeForms();
-  void RestoreTaskbars();
 
   struct OwnedForm {
     std::unique_ptr<TForm> form;
     std::function<void()> forget;  // clears the variable CreateForm filled in
   };
+  std::unique_ptr<platform::Backend> desktop_;
   std::vector<OwnedForm> forms_;
   TForm* main_form_ = nullptr;
   std::deque<std::function<void()>> posted_;
@@ -84,5 +97,8 @@ class TScreen {
 
 extern TApplication* Application;
 extern TScreen* Screen;
+
+// The application's desktop, as the toolkit's own files reach it.
+platform::Backend& Desktop();
 
 }  // namespace vorlendaze::toolkit

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "platform/core/application.h"
 #include "platform/core/forms.h"
-#include "platform/core/paint_area.h"
 
 namespace vorlendaze::toolkit {
 namespace {
@@ -57,8 +57,8 @@ void TImage::PictureChanged() {
   Invalidate();
 }
 
-// Copies rows where the picture appears at its own size, maps columns and rows to the nearest
-// source pixel where it is scaled; only the part inside clip is touched.
+// Where the picture lands in the form: the whole control when stretched, else the picture's
+// own size at the control's top-left corner or centred in it.
 platform::Rect TImage::PictureArea() const {
   const platform::Rect control = ToRect(BoundsRect());
   if (stretch_) return control;
@@ -70,15 +70,17 @@ platform::Rect TImage::PictureArea() const {
 
 platform::Rect TImage::OpaqueArea() const {
   if (picture_.Width() == 0) return {};
-  return Intersect(PictureArea(), ToRect(BoundsRect()));
+  return PictureArea().Intersect(ToRect(BoundsRect()));
 }
 
+// Copies rows where the picture appears at its own size, maps columns and rows to the nearest
+// source pixel where it is scaled; only the part inside clip is touched.
 void TImage::PaintTo(const platform::Surface& surface, const platform::Rect& clip) {
   const Bitmap32& source = picture_.Bitmap()->Pixels();
   if (source.Empty()) return;
   const std::int64_t sw = source.Width(), sh = source.Height();
   const platform::Rect dest = PictureArea();
-  const platform::Rect area = Intersect(Intersect(dest, ToRect(BoundsRect())), clip);
+  const platform::Rect area = dest.Intersect(ToRect(BoundsRect())).Intersect(clip);
   if (area.Empty()) return;
   const std::int64_t dw = dest.Width(), dh = dest.Height();
   for (std::int32_t y = area.top; y < area.bottom; ++y) {
@@ -100,7 +102,7 @@ void TLabel::SetTransparent(bool Value) {
 
 void TLabel::PaintTo(const platform::Surface& surface, const platform::Rect& clip) {
   if (transparent_) return;
-  const platform::Rect area = Intersect(ToRect(BoundsRect()), clip);
+  const platform::Rect area = ToRect(BoundsRect()).Intersect(clip);
   const TColor c = Parent().Color();
   const TRGB32 colour{std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c), 0};
   for (std::int32_t y = area.top; y < area.bottom; ++y) {
@@ -112,11 +114,11 @@ void TLabel::PaintTo(const platform::Surface& surface, const platform::Rect& cli
 platform::Rect TLabel::RegionBounds() const { return ToRect(BoundsRect()); }
 
 void TLabel::WindowCreated() {
-  region_ = platform::CurrentBackend().CreateTrackingRegion(Parent().WindowId(), RegionBounds());
+  region_ = Desktop().CreateTrackingRegion(Parent().WindowId(), RegionBounds());
 }
 
 void TLabel::BoundsChanged() {
-  if (region_ != 0) platform::CurrentBackend().MoveTrackingRegion(region_, RegionBounds());
+  if (region_ != 0) Desktop().MoveTrackingRegion(region_, RegionBounds());
 }
 
 void TLabel::PointerLeft() {

@@ -4,13 +4,10 @@
 #include <limits>
 
 #include "platform/core/application.h"
-#include "platform/core/paint_area.h"
 #include "platform/core/runtime.h"
 
 namespace vorlendaze::toolkit {
 namespace {
-
-platform::Backend& Desktop() { return platform::CurrentBackend(); }
 
 TRGB32 ToPixel(TColor c) { return {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c), 0}; }
 
@@ -92,7 +89,7 @@ void TForm::Close() {
 
 void TForm::InvalidateRect(const platform::Rect& area) {
   if (area.Empty()) return;
-  dirty_ = dirty_ ? Union(*dirty_, area) : area;
+  dirty_ = dirty_ ? dirty_->Union(area) : area;
 }
 
 void TForm::InvalidateAll() {
@@ -105,14 +102,14 @@ void TForm::InvalidateAll() {
 void TForm::Paint() {
   if (!dirty_ || !shown_) return;
   const platform::Surface surface = Desktop().BackBuffer(window_);
-  const platform::Rect clip = Intersect(*dirty_, {0, 0, surface.width, surface.height});
+  const platform::Rect clip = dirty_->Intersect({0, 0, surface.width, surface.height});
   dirty_.reset();
   if (clip.Empty() || surface.pixels == nullptr) return;
   // The window colour only where no control paints every pixel anyway (the largest such area:
   // in the saver, the full-screen picture), so a pass writes its pixels once.
   platform::Rect covered;
   for (const TControl* control : controls_) {
-    const platform::Rect area = control->Visible() ? Intersect(control->OpaqueArea(), clip) : platform::Rect{};
+    const platform::Rect area = control->Visible() ? control->OpaqueArea().Intersect(clip) : platform::Rect{};
     if (!area.Empty() && std::int64_t(area.Width()) * area.Height() > std::int64_t(covered.Width()) * covered.Height()) {
       covered = area;
     }

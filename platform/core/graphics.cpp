@@ -4,9 +4,9 @@
 #include <cctype>
 #include <filesystem>
 
-#include "platform/backend.h"
-#include "platform/core/bmp/bmp_reader.h"
-#include "platform/core/png_decoder.h"
+#include "image/bmp/bmp_reader.h"
+#include "image/png_decoder.h"
+#include "platform/core/application.h"
 #include "platform/core/winapi.h"
 
 namespace vorlendaze::toolkit {
@@ -40,10 +40,10 @@ bool TPicture::LoadFromFile(const std::string& FileName) {
   // The reader is the one the name asks for; the file read may be one the desktop put in
   // its place, and a failure names that one.
   const std::filesystem::path file =
-      platform::CurrentBackend().FileToRead(std::filesystem::path(std::u8string(FileName.begin(), FileName.end())));
+      Desktop().FileToRead(std::filesystem::path(std::u8string(FileName.begin(), FileName.end())));
   bool ok = false;
   if (ext == ".bmp") {
-    ok = bmp::LoadBmpFile(file, loaded, reason);
+    ok = image::bmp::LoadBmpFile(file, loaded, reason);
   } else {
     reason = "unknown picture format \"" + ext + "\"";
   }
@@ -58,7 +58,7 @@ bool TPicture::LoadFromFile(const std::string& FileName) {
 
 bool TPicture::LoadFromPng(std::span<const unsigned char> png, std::string& reason) {
   Bitmap32 decoded;
-  if (!DecodePng(png, decoded, reason)) return false;
+  if (!image::DecodePng(png, decoded, reason)) return false;
   Replace(std::move(decoded));
   return true;
 }

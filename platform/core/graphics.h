@@ -20,8 +20,8 @@ class TBitmap : public TObject {
 
   std::int32_t Width() const { return pixels_.Width(); }
   std::int32_t Height() const { return pixels_.Height(); }
-  // Resizing keeps the overlapping top-left pixels; the same size changes nothing. A size the
-  // bitmap cannot hold leaves it as it is.
+  // Resizing keeps the overlapping top-left pixels; the same size changes nothing. A zero or
+  // negative side empties the bitmap; a size too large to hold leaves it as it is.
   void SetWidth(std::int32_t Value);
   void SetHeight(std::int32_t Value);
 

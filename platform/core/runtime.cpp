@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/backend.h"
+#include "platform/core/application.h"
 
 namespace vorlendaze::toolkit {
 namespace {
@@ -34,7 +34,7 @@ void SetCommandLine(std::vector<std::string> arguments) { Arguments() = std::mov
 
 std::string ParamStr(int Index) {
   if (Index == 0) {
-    const auto path = platform::CurrentBackend().ProgramPath().u8string();
+    const auto path = Desktop().ProgramPath().u8string();
     return std::string(path.begin(), path.end());
   }
   if (Index < 0 || Index > ParamCount()) return "";

@@ -23,7 +23,7 @@ void TTimer::SetInterval(std::uint32_t Value) {
   Restart();
 }
 
-void TTimer::Restart() { due_ms_ = platform::CurrentBackend().NowMs() + interval_; }
+void TTimer::Restart() { due_ms_ = Desktop().NowMs() + interval_; }
 
 std::optional<std::uint64_t> TTimer::Deadline() const {
   if (!enabled_ || interval_ == 0 || !OnTimer) return std::nullopt;

@@ -7,8 +7,6 @@
 namespace vorlendaze::toolkit {
 namespace {
 
-platform::Backend& Desktop() { return platform::CurrentBackend(); }
-
 // Our window with this desktop handle, or 0.
 platform::WindowId OurWindow(HWND Wnd) {
   TForm* form = Application->MainForm();

@@ -4,22 +4,7 @@
 #include <cstring>
 #include <iostream>
 
-namespace vorlendaze::headless {
-namespace {
-
-bool Contains(const Rect& r, Point p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
-
-Rect Offset(const Rect& r, std::int32_t dx, std::int32_t dy) {
-  return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
-}
-
-Rect Intersect(const Rect& a, const Rect& b) {
-  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-}
-
-}  // namespace
-
-HeadlessDesktop::~HeadlessDesktop() { taskbar_visible_ = true; }
+namespace vorlendaze::platform::headless {
 
 NativeHandle HeadlessDesktop::AddHostWindow(const Rect& screen_rect, bool visible) {
   const NativeHandle handle = next_host_++;
@@ -106,7 +91,7 @@ Rect HeadlessDesktop::ScreenRect(const Window& window) const {
   if (window.parent == 0) return window.bounds;
   const auto host = hosts_.find(window.parent);
   if (host == hosts_.end()) return window.bounds;
-  return Offset(window.bounds, host->second.rect.left, host->second.rect.top);
+  return window.bounds.Offset(host->second.rect.left, host->second.rect.top);
 }
 
 bool HeadlessDesktop::Visible(const Window& window) const {
@@ -248,7 +233,7 @@ void HeadlessDesktop::Present(WindowId window, const Rect& changed) {
     w->frame = w->back_buffer;
     return;
   }
-  const Rect area = Intersect(changed, {0, 0, w->back_buffer.Width(), w->back_buffer.Height()});
+  const Rect area = changed.Intersect({0, 0, w->back_buffer.Width(), w->back_buffer.Height()});
   for (std::int32_t y = area.top; y < area.bottom; ++y) {
     std::memcpy(w->frame.Pixels() + std::size_t(y) * std::size_t(w->frame.Width()) + area.left,
                 w->back_buffer.Row(y) + area.left, std::size_t(area.Width()) * sizeof(TRGB32));
@@ -306,8 +291,8 @@ void HeadlessDesktop::UpdateRegions() {
     bool inside = false;
     if (w != nullptr && Visible(*w)) {
       const Rect screen = ScreenRect(*w);
-      const Rect area = Intersect(Offset(region.bounds, screen.left, screen.top), screen);
-      inside = Contains(area, pointer_);
+      const Rect area = region.bounds.Offset(screen.left, screen.top).Intersect(screen);
+      inside = area.Contains(pointer_);
     }
     if (inside == region.inside || w == nullptr) continue;
     region.inside = inside;
@@ -321,4 +306,4 @@ void HeadlessDesktop::UpdateRegions() {
   }
 }
 
-}  // namespace vorlendaze::headless
+}  // namespace vorlendaze::platform::headless

@@ -17,16 +17,9 @@
 
 #include "platform/backend.h"
 
-namespace vorlendaze::headless {
+namespace vorlendaze::platform::headless {
 
-using platform::NativeHandle;
-using platform::Point;
-using platform::Rect;
-using platform::RegionId;
-using platform::Size;
-using platform::WindowId;
-
-class HeadlessDesktop : public platform::Backend {
+class HeadlessDesktop : public Backend {
  public:
   // ---- the desktop, set up before the program runs ----
   std::filesystem::path program_path = "/opt/vorlendaze/vorlendaze";
@@ -42,7 +35,6 @@ class HeadlessDesktop : public platform::Backend {
   bool echo_errors = false;
 
   HeadlessDesktop() = default;
-  ~HeadlessDesktop() override;  // shows the taskbar again, as every backend does
   HeadlessDesktop(const HeadlessDesktop&) = delete;
   HeadlessDesktop& operator=(const HeadlessDesktop&) = delete;
 
@@ -180,4 +172,4 @@ class HeadlessDesktop : public platform::Backend {
   NativeHandle next_host_ = kFirstHost;
 };
 
-}  // namespace vorlendaze::headless
+}  // namespace vorlendaze::platform::headless

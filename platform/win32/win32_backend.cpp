@@ -1,8 +1,10 @@
 // The backend's life: what it sets up for the process, what it puts back when it ends (or the
-// program crashes), and the program's current backend.
+// program crashes).
 #include "platform/win32/win32_backend.h"
 
 #include <exception>
+
+#include "platform/win32/win32_factory.h"
 
 namespace vorlendaze::platform::win32 {
 
@@ -54,13 +56,6 @@ Win32Backend::~Win32Backend() {
   }
 }
 
+std::unique_ptr<Backend> MakeWin32Backend() { return std::make_unique<Win32Backend>(); }
+
 }  // namespace vorlendaze::platform::win32
-
-namespace vorlendaze::platform {
-
-Backend& LinkedBackend() {
-  static win32::Win32Backend linked;
-  return linked;
-}
-
-}  // namespace vorlendaze::platform

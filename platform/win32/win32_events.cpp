@@ -15,8 +15,8 @@ bool Win32Backend::DeliverPending() {
     pending_.pop_front();
     const WindowRecord* record = Find(event.window);
     if (record == nullptr || record->events == nullptr) continue;
-    // A handler may run for long (the show's loop runs inside Activated) and pump again,
-    // or destroy the window: nothing of the record is used after the call.
+    // The listener may destroy the window (the toolkit only queues the event, but nothing
+    // promises that): nothing of the record is used after the call.
     WindowEvents& events = *record->events;
     delivered = true;
     switch (event.kind) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/x11/x11_display_mode.h"
+#include "platform/x11/x11_factory.h"
 #include "platform/x11/x11_screen.h"
 
 namespace vorlendaze::platform::x11 {
@@ -29,6 +30,29 @@ namespace {
 bool IsXid(NativeHandle handle) { return handle != 0 && handle <= 0xFFFFFFFFu; }
 
 }  // namespace
+
+std::unique_ptr<Backend> MakeX11Backend(int argc, char** argv) {
+  auto backend = std::make_unique<X11Backend>();
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  const DisplayModeRequest mode = ReadDisplayMode(arguments, std::getenv("XSCREENSAVER_WINDOW"));
+  if (!mode.requested) return backend;
+  // Like a display that cannot be opened: nothing of the saver can run, so say why and end.
+  if (!mode.error.empty()) {
+    backend->ReportError(mode.error);
+    std::exit(1);
+  }
+  const Window host = mode.window ? Window(*mode.window) : DefaultRootWindow(backend->XDisplay());
+  std::optional<std::filesystem::path> picture;
+  if (mode.picture) picture = std::filesystem::path(std::u8string(mode.picture->begin(), mode.picture->end()));
+  if (!backend->HostIn(host, std::move(picture))) {
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(host));
+    backend->ReportError(std::string(id) + " is not a window to draw in");
+    std::exit(1);
+  }
+  return backend;
+}
 
 X11Backend::X11Backend()
     : display_(OpenDisplayOrExit()), atoms_(InternAtoms(display_)), docks_(display_, atoms_) {
@@ -59,26 +83,11 @@ std::filesystem::path X11Backend::ProgramPath() {
 }
 
 std::vector<std::string> X11Backend::Arguments(int argc, char** argv) {
+  // A display mode's arguments were the host's; the saver runs its show mode, unaware of it.
+  if (host_) return {};
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-  const DisplayModeRequest mode = ReadDisplayMode(arguments, std::getenv("XSCREENSAVER_WINDOW"));
-  if (!mode.requested) return arguments;
-  // Like a display that cannot be opened: nothing of the saver can run, so say why and end.
-  if (!mode.error.empty()) {
-    ReportError(mode.error);
-    std::exit(1);
-  }
-  const Window host = mode.window ? Window(*mode.window) : DefaultRootWindow(display_);
-  std::optional<std::filesystem::path> picture;
-  if (mode.picture) picture = std::filesystem::path(std::u8string(mode.picture->begin(), mode.picture->end()));
-  if (!HostIn(host, std::move(picture))) {
-    char id[32];
-    std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(host));
-    ReportError(std::string(id) + " is not a window to draw in");
-    std::exit(1);
-  }
-  // These arguments were the desktop's; the saver runs its show mode, unaware of the host.
-  return {};
+  return arguments;
 }
 
 std::filesystem::path X11Backend::FileToRead(const std::filesystem::path& file) {

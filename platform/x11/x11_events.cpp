@@ -133,7 +133,7 @@ void X11Backend::Dispatch(XEvent& event) {
       if (window->mapped_once) break;
       window->mapped_once = true;
       if (window->wants_keyboard) GrabKeyboard(*window);
-      if (events) events->Activated();  // show mode: the saver's loop runs inside this call
+      if (events) events->Activated();  // queued by the toolkit; its handler runs after the pump
       break;
     case UnmapNotify:
       window->keyboard_grabbed = false;  // a grab ends when its window stops being viewable

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vorlendaze::bmp::testing {
+namespace vorlendaze::image::bmp::testing {
 
 void Put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
   out.push_back(std::uint8_t(v));
@@ -64,4 +64,4 @@ std::vector<std::uint8_t> BuildBmp(const BmpFields& fields) {
   return file;
 }
 
-}  // namespace vorlendaze::bmp::testing
+}  // namespace vorlendaze::image::bmp::testing

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-namespace vorlendaze::bmp::testing {
+namespace vorlendaze::image::bmp::testing {
 
 struct BmpFields {
   std::uint32_t header_size = 40;  // 12, 16, 40, 52, 56, 64, 108, 124 (or anything, to test refusals)
@@ -28,4 +28,4 @@ std::vector<std::uint8_t> BuildBmp(const BmpFields& fields);
 void Put16(std::vector<std::uint8_t>& out, std::uint16_t v);
 void Put32(std::vector<std::uint8_t>& out, std::uint32_t v);
 
-}  // namespace vorlendaze::bmp::testing
+}  // namespace vorlendaze::image::bmp::testing

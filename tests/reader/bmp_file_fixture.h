@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/bmp/bmp_reader.h"
+#include "image/bmp/bmp_reader.h"
 #include "tests/reader/bmp_builder.h"
 
-namespace vorlendaze::bmp::testing {
+namespace vorlendaze::image::bmp::testing {
 
 class BmpFileTest : public ::testing::Test {
  protected:
@@ -51,4 +51,4 @@ class BmpFileTest : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
-}  // namespace vorlendaze::bmp::testing
+}  // namespace vorlendaze::image::bmp::testing

@@ -9,7 +9,7 @@
 
 #include "tests/reader/bmp_file_fixture.h"
 
-namespace vorlendaze::bmp {
+namespace vorlendaze::image::bmp {
 namespace {
 
 namespace fs = std::filesystem;
@@ -58,4 +58,4 @@ TEST_F(BmpFilePosix, RefusesPipesAndPathsThroughFiles) {
 }
 
 }  // namespace
-}  // namespace vorlendaze::bmp
+}  // namespace vorlendaze::image::bmp

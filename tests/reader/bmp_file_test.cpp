@@ -4,7 +4,7 @@
 
 #include "tests/reader/bmp_file_fixture.h"
 
-namespace vorlendaze::bmp {
+namespace vorlendaze::image::bmp {
 namespace {
 
 namespace fs = std::filesystem;
@@ -43,4 +43,4 @@ TEST_F(BmpFile, RefusesAFileTooLargeBeforeReadingIt) {
 }
 
 }  // namespace
-}  // namespace vorlendaze::bmp
+}  // namespace vorlendaze::image::bmp

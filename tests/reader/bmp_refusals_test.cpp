@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/bmp/bmp_reader.h"
+#include "image/bmp/bmp_reader.h"
 #include "tests/reader/bmp_builder.h"
 
-namespace vorlendaze::bmp {
+namespace vorlendaze::image::bmp {
 namespace {
 
 using testing::BmpFields;
@@ -161,4 +161,4 @@ TEST(BmpRefusals, EveryPrefixOfAFileIsSafe) {
 }
 
 }  // namespace
-}  // namespace vorlendaze::bmp
+}  // namespace vorlendaze::image::bmp

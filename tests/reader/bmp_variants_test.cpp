@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/bmp/bmp_reader.h"
+#include "image/bmp/bmp_reader.h"
 #include "tests/reader/bmp_builder.h"
 
-namespace vorlendaze::bmp {
+namespace vorlendaze::image::bmp {
 namespace {
 
 using testing::BmpFields;
@@ -253,9 +253,9 @@ TEST(BmpVariants, DecodeToExpectedPixels) {
 }
 
 }  // namespace
-}  // namespace vorlendaze::bmp
+}  // namespace vorlendaze::image::bmp
 
-namespace vorlendaze::bmp {
+namespace vorlendaze::image::bmp {
 namespace {
 
 // A picture of 1000 rows that are all end-of-line but one: small stream, large bitmap,
@@ -289,4 +289,4 @@ TEST(BmpRleBound, RefusesABitmapOutgrowingItsStream) {
 }
 
 }  // namespace
-}  // namespace vorlendaze::bmp
+}  // namespace vorlendaze::image::bmp

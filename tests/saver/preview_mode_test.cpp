@@ -2,7 +2,7 @@
 // argument that cannot be used.
 #include <gtest/gtest.h>
 
-#include "platform/core/png_decoder.h"
+#include "image/png_decoder.h"
 #include "tests/saver/saver_run.h"
 
 extern const unsigned char vorlendaze_Preview_png[];
@@ -11,7 +11,7 @@ extern const std::size_t vorlendaze_Preview_png_size;
 namespace vorlendaze::testing {
 namespace {
 
-using headless::HeadlessDesktop;
+using platform::headless::HeadlessDesktop;
 
 class PreviewMode : public SaverRun {
  protected:
@@ -28,7 +28,7 @@ class PreviewMode : public SaverRun {
 TEST_F(PreviewMode, BuiltInPictureIsThePngWeShip) {
   Bitmap32 preview;
   std::string reason;
-  ASSERT_TRUE(toolkit::DecodePng({vorlendaze_Preview_png, vorlendaze_Preview_png_size}, preview, reason)) << reason;
+  ASSERT_TRUE(image::DecodePng({vorlendaze_Preview_png, vorlendaze_Preview_png_size}, preview, reason)) << reason;
   EXPECT_EQ(std::pair(preview.Width(), preview.Height()), std::pair(228, 168));
   // 8-bit RGB (colour type 2), no transparency chunk.
   const std::string_view bytes(reinterpret_cast<const char*>(vorlendaze_Preview_png), vorlendaze_Preview_png_size);
@@ -62,7 +62,7 @@ TEST_F(PreviewMode, EmbedsInTheHostShowingTheBuiltInPicture) {
   // The 228 x 168 picture stretched to 233 x 169 at (0, 0), cut at the host's size.
   Bitmap32 preview;
   std::string reason;
-  ASSERT_TRUE(toolkit::DecodePng({vorlendaze_Preview_png, vorlendaze_Preview_png_size}, preview, reason));
+  ASSERT_TRUE(image::DecodePng({vorlendaze_Preview_png, vorlendaze_Preview_png_size}, preview, reason));
   for (int y = 0; y < 112; ++y) {
     for (int x = 0; x < 152; ++x) {
       const TRGB32 got = w.frame.Row(y)[x], want = preview.Row(y * 168 / 169)[x * 228 / 233];
@@ -112,9 +112,8 @@ TEST_F(PreviewMode, HostHandleInAnyNumberFormValAccepts) {
   std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(host));
   for (const std::string& argument : {HostArgument(), "+" + HostArgument(), "$" + std::string(hex), "0x" + std::string(hex),
                                       "0X" + std::string(hex), "  " + HostArgument()}) {
-    HeadlessDesktop fresh;
-    fresh.program_path = desktop.program_path;
-    platform::SetBackend(&fresh);
+    HeadlessDesktop& fresh = FreshDesktop();
+    fresh.program_path = program_path;
     const platform::NativeHandle h = fresh.AddHostWindow({0, 0, 64, 48});
     ASSERT_EQ(h, host);
     fresh.AtTime(1500, [h](HeadlessDesktop& d) { d.SetHostVisible(h, false); });
@@ -145,10 +144,9 @@ TEST_F(PreviewMode, UnusableHostArgumentIsAStartUpError) {
       {{"/p", "4294967296"}, "Preview: 4294967296 is not a window"},
   };
   for (const Case& c : cases) {
-    HeadlessDesktop fresh;
-    fresh.program_path = desktop.program_path;
+    HeadlessDesktop& fresh = FreshDesktop();
+    fresh.program_path = program_path;
     fresh.AddHostWindow({0, 0, 64, 48});  // 5242880, the only window there is
-    platform::SetBackend(&fresh);
     fresh.arguments = c.arguments;
     EXPECT_EQ(RunVorlendaze(0, nullptr), 1) << c.message;
     ASSERT_EQ(fresh.Errors().size(), 1u) << c.message;

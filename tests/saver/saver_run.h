@@ -10,6 +10,7 @@
 #include "platform/headless/headless_desktop.h"
 #include "saver/Unit6.h"
 #include "saver/Vorlendaze.h"
+#include "tests/toolkit/fresh_desktop.h"
 #include "tests/toolkit/test_files.h"
 
 namespace vorlendaze::testing {
@@ -17,11 +18,9 @@ namespace vorlendaze::testing {
 class SaverRun : public ::testing::Test {
  protected:
   SaverRun() {
-    desktop.program_path = folder.Path() / "vorlendaze";
+    desktop.program_path = program_path;
     desktop.MovePointer({700, 400});
-    platform::SetBackend(&desktop);
   }
-  ~SaverRun() override { platform::SetBackend(nullptr); }
 
   std::filesystem::path PictureFile() const { return folder.Path() / "Screensaver.bmp"; }
   void WritePicture(const Bitmap32& picture) { WriteBmp24(PictureFile(), picture); }
@@ -32,10 +31,12 @@ class SaverRun : public ::testing::Test {
     return RunVorlendaze(0, nullptr);
   }
 
-  const headless::HeadlessDesktop::Window& MainWindow() const { return desktop.Windows().at(0); }
+  const platform::headless::HeadlessDesktop::Window& MainWindow() const { return desktop.Windows().at(0); }
 
   TempFolder folder;
-  headless::HeadlessDesktop desktop;
+  const std::filesystem::path program_path = folder.Path() / "vorlendaze";
+  // Owned by the application; a test that hands over another leaves this one behind.
+  platform::headless::HeadlessDesktop& desktop = FreshDesktop();
 };
 
 }  // namespace vorlendaze::testing

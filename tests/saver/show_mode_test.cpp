@@ -9,7 +9,7 @@
 namespace vorlendaze::testing {
 namespace {
 
-using headless::HeadlessDesktop;
+using platform::headless::HeadlessDesktop;
 
 class ShowMode : public SaverRun {
  protected:
@@ -50,10 +50,9 @@ TEST_F(ShowMode, CentresThePictureRoundingHalvesToEven) {
   };
   for (const Case c : {Case{801, 600, 560, 240}, Case{803, 600, 558, 240}, Case{800, 601, 560, 240},
                        Case{800, 603, 560, 238}, Case{16, 11, 952, 534}, Case{2000, 1200, -40, -60}}) {
-    HeadlessDesktop fresh;
-    fresh.program_path = desktop.program_path;
+    HeadlessDesktop& fresh = FreshDesktop();
+    fresh.program_path = program_path;
     fresh.MovePointer({700, 400});
-    platform::SetBackend(&fresh);
     WritePicture(Pattern(c.width, c.height));
     int left = 0, top = 0, width = 0, height = 0;
     fresh.AtPump(1, [&](HeadlessDesktop& d) {
@@ -108,9 +107,8 @@ TEST_F(ShowMode, CoversTheDisplayHidesTaskbarAndPointer) {
 TEST_F(ShowMode, EveryFirstArgumentButSlashLowerPIsShowMode) {
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{}, {"/P"}, {"-p"}, {"/s"}, {"/c"}, {"/c:1234"}, {"p"}, {"/p "}}) {
-    HeadlessDesktop fresh;
-    fresh.program_path = desktop.program_path;
-    platform::SetBackend(&fresh);
+    HeadlessDesktop& fresh = FreshDesktop();
+    fresh.program_path = program_path;
     fresh.AtPump(4, [](HeadlessDesktop& d) { d.PressKey(' '); });
     fresh.arguments = arguments;
     EXPECT_EQ(RunVorlendaze(0, nullptr), 0);
@@ -127,9 +125,8 @@ TEST_F(ShowMode, EveryFirstArgumentButSlashLowerPIsShowMode) {
 // exactly k passes over the picture. Any key does, whatever its code.
 TEST_F(ShowMode, AnyKeyEndsAfterThePassInWhichItArrived) {
   for (const platform::KeyCode key : {0x10u, 0x11u, 0x12u, 0x25u, 0x0Du, 0x1Bu, 0x79u, 0xFFE1u, 0u}) {
-    HeadlessDesktop fresh;
-    fresh.program_path = desktop.program_path;
-    platform::SetBackend(&fresh);
+    HeadlessDesktop& fresh = FreshDesktop();
+    fresh.program_path = program_path;
     fresh.AtPump(6, [key](HeadlessDesktop& d) { d.PressKey(key); });  // pass 5 pumps the 6th time
     fresh.arguments = std::vector<std::string>{};
     EXPECT_EQ(RunVorlendaze(0, nullptr), 0);
@@ -154,10 +151,9 @@ TEST_F(ShowMode, PointerLeavingTheSentinelSquareEndsIt) {
       {-15, -15, false}, {15, 0, true}, {-16, 0, true},  {0, 15, true},   {0, -16, true},  {300, 300, true},
   };
   for (const Case& c : cases) {
-    HeadlessDesktop fresh;
-    fresh.program_path = desktop.program_path;
+    HeadlessDesktop& fresh = FreshDesktop();
+    fresh.program_path = program_path;
     fresh.MovePointer({700, 400});
-    platform::SetBackend(&fresh);
     fresh.AtPump(3, [c](HeadlessDesktop& d) { d.MovePointer({700 + c.dx, 400 + c.dy}); });
     bool running_on = false;
     fresh.AtPump(8, [&](HeadlessDesktop& d) {

@@ -6,6 +6,7 @@
 #include "engine/hue_cycle.h"
 #include "platform/core/vcl.h"
 #include "platform/headless/headless_desktop.h"
+#include "tests/toolkit/fresh_desktop.h"
 
 namespace vorlendaze {
 namespace {
@@ -28,8 +29,8 @@ class TBenchForm : public TForm {
 
 TBenchForm* BenchForm = nullptr;
 
-void Prepare(headless::HeadlessDesktop& desktop) {
-  platform::SetBackend(&desktop);
+void Prepare() {
+  testing::FreshDesktop();
   Application->Initialize(0, nullptr);
   Application->CreateForm(BenchForm);
   BenchForm->SetBounds(0, 0, 1920, 1080);
@@ -45,12 +46,10 @@ void Prepare(headless::HeadlessDesktop& desktop) {
 void Finish() {
   Application->Terminate();
   Application->Run();
-  platform::SetBackend(nullptr);
 }
 
 void BM_RepaintFullScreenPicture(benchmark::State& state) {
-  headless::HeadlessDesktop desktop;
-  Prepare(desktop);
+  Prepare();
   for (auto _ : state) {
     BenchForm->Image1->Invalidate();
     Application->ProcessMessages();
@@ -61,8 +60,7 @@ void BM_RepaintFullScreenPicture(benchmark::State& state) {
 BENCHMARK(BM_RepaintFullScreenPicture)->Unit(benchmark::kMillisecond);
 
 void BM_SaverPassFullScreen(benchmark::State& state) {
-  headless::HeadlessDesktop desktop;
-  Prepare(desktop);
+  Prepare();
   HueCycle cycle;
   for (auto _ : state) {
     cycle.Pass(BenchForm->Image1->Picture()->Bitmap()->Pixels());

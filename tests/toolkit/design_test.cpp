@@ -148,8 +148,7 @@ TEST_F(Design, EveryFaultIsAStartUpError) {
     ASSERT_NE(at, std::string::npos) << c.from;
     text.replace(at, std::string(c.from).size(), c.to);
 
-    headless::HeadlessDesktop fresh;
-    platform::SetBackend(&fresh);
+    platform::headless::HeadlessDesktop& fresh = FreshDesktop();
     Application->Initialize(0, nullptr);
     Create(text);
     Application->Run();
@@ -160,7 +159,6 @@ TEST_F(Design, EveryFaultIsAStartUpError) {
     EXPECT_EQ(TTestForm::creates, 0);
     EXPECT_TRUE(fresh.Windows().empty());
   }
-  platform::SetBackend(&desktop);
 }
 
 }  // namespace

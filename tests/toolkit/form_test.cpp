@@ -36,7 +36,7 @@ class TPaintForm : public TForm {
     if (refuse_close) Action = caNone;
   }
   void Tick(TObject*) {
-    ticks.push_back(platform::CurrentBackend().NowMs());
+    ticks.push_back(Application->Desktop().NowMs());
     if (on_tick) on_tick(*this);
   }
 
@@ -162,8 +162,7 @@ TEST_F(Form, StretchScalesCenterCentresAndEverythingIsClipped) {
        }},
   };
   for (const Case& c : cases) {
-    headless::HeadlessDesktop fresh;
-    platform::SetBackend(&fresh);
+    platform::headless::HeadlessDesktop& fresh = FreshDesktop();
     Application->Initialize(0, nullptr);
     Application->CreateForm(form);
     form->Show();
@@ -183,7 +182,6 @@ TEST_F(Form, StretchScalesCenterCentresAndEverythingIsClipped) {
     Application->Terminate();
     Application->Run();
   }
-  platform::SetBackend(&desktop);
 }
 
 TEST_F(Form, HiddenImagesAndTransparentLabelsDrawNothingOpaqueLabelsDrawTheFormColour) {
@@ -240,12 +238,12 @@ TEST_F(Form, AutoSizeTakesThePictureSizeOnLoad) {
 
 TEST_F(Form, ActivatedOnceWhateverTheDesktopSays) {
   Create();
-  desktop.AtPump(3, [](headless::HeadlessDesktop& d) {
+  desktop.AtPump(3, [](platform::headless::HeadlessDesktop& d) {
     d.HideWindow(1);
-    d.AtPump(4, [](headless::HeadlessDesktop& d2) { d2.RequestClose(); });
+    d.AtPump(4, [](platform::headless::HeadlessDesktop& d2) { d2.RequestClose(); });
   });
   // Showing again would report a second activation; the form counts one.
-  desktop.AtPump(2, [this](headless::HeadlessDesktop&) { form->Show(); });
+  desktop.AtPump(2, [this](platform::headless::HeadlessDesktop&) { form->Show(); });
   Application->Run();
   EXPECT_EQ(TPaintForm::activations, 1);
 }
@@ -259,7 +257,7 @@ TEST_F(Form, ClosingTheMainFormEndsTheApplicationAfterTheHandler) {
     still_running_after_close = true;  // the handler runs on after Close
     form->Close();                      // a closed form closes once
   };
-  desktop.AtPump(3, [](headless::HeadlessDesktop& d) { d.PressKey(1); });
+  desktop.AtPump(3, [](platform::headless::HeadlessDesktop& d) { d.PressKey(1); });
   Application->Run();
   EXPECT_TRUE(terminated_inside);
   EXPECT_TRUE(still_running_after_close);
@@ -271,8 +269,8 @@ TEST_F(Form, ClosingTheMainFormEndsTheApplicationAfterTheHandler) {
 TEST_F(Form, CloseActionNoneKeepsTheFormOpen) {
   Create();
   TPaintForm::refuse_close = true;
-  desktop.AtPump(3, [](headless::HeadlessDesktop& d) { d.RequestClose(); });
-  desktop.AtPump(5, [](headless::HeadlessDesktop& d) {
+  desktop.AtPump(3, [](platform::headless::HeadlessDesktop& d) { d.RequestClose(); });
+  desktop.AtPump(5, [](platform::headless::HeadlessDesktop& d) {
     EXPECT_TRUE(d.Windows().at(0).shown);
     TPaintForm::refuse_close = false;
     d.RequestClose();
@@ -296,8 +294,8 @@ TEST_F(Form, TimerTicksEveryIntervalOnTheVirtualClock) {
   TPaintForm::on_tick = [](TPaintForm& f) {
     if (TPaintForm::ticks.size() == 2) f.Timer1->SetEnabled(false);  // off ...
   };
-  desktop.AtTime(5000, [this](headless::HeadlessDesktop&) { form->Timer1->SetEnabled(true); });  // ... on again
-  desktop.AtTime(7500, [](headless::HeadlessDesktop& d) { d.RequestClose(); });
+  desktop.AtTime(5000, [this](platform::headless::HeadlessDesktop&) { form->Timer1->SetEnabled(true); });  // ... on again
+  desktop.AtTime(7500, [](platform::headless::HeadlessDesktop& d) { d.RequestClose(); });
   Application->Run();
   EXPECT_EQ(TPaintForm::ticks, (std::vector<std::uint64_t>{1000, 2000, 6000, 7000}));
 }
@@ -318,7 +316,7 @@ TEST_F(Form, AnExceptionInAHandlerIsReportedAndTheTaskbarComesBack) {
 
 TEST_F(Form, TaskbarHiddenByAHandlerIsShownWhenTheApplicationEnds) {
   Create();
-  desktop.AtPump(2, [](headless::HeadlessDesktop& d) {
+  desktop.AtPump(2, [](platform::headless::HeadlessDesktop& d) {
     ShowWindow(FindWindowW(L"Shell_TrayWnd", nullptr), SW_HIDE);
     EXPECT_FALSE(d.TaskbarVisible());
     d.RequestClose();

@@ -7,6 +7,7 @@
 #include "platform/core/runtime.h"
 #include "platform/core/application.h"
 #include "platform/headless/headless_desktop.h"
+#include "tests/toolkit/fresh_desktop.h"
 
 namespace vorlendaze::toolkit {
 namespace {
@@ -110,9 +111,8 @@ TEST(ExtractFilePath, KeepsTheFolderWithItsSeparator) {
 }
 
 TEST(ParamStr, ZeroIsTheProgramPathNotArgv0) {
-  headless::HeadlessDesktop desktop;
+  platform::headless::HeadlessDesktop& desktop = testing::FreshDesktop();
   desktop.program_path = "/usr/lib/saver/vorlendaze";
-  platform::SetBackend(&desktop);
   char arg0[] = "relative-name", arg1[] = "/s", arg2[] = "x";
   char* argv[] = {arg0, arg1, arg2, nullptr};
   Application->Initialize(3, argv);
@@ -122,7 +122,6 @@ TEST(ParamStr, ZeroIsTheProgramPathNotArgv0) {
   EXPECT_EQ(ParamStr(2), "x");
   EXPECT_EQ(ParamStr(3), "");
   EXPECT_EQ(ParamStr(-1), "");
-  platform::SetBackend(nullptr);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ struct Rgb {
 // Little-endian, zero bytes past the fourth (a shift by 32 or more is undefined).
 // A bottom-up 24-bit BMP of the given rows (top row first).
 Bytes Bmp24(const std::vector<std::vector<Rgb>>& rows) {
-  vorlendaze::bmp::testing::BmpFields fields;
+  vorlendaze::image::bmp::testing::BmpFields fields;
   fields.width = int(rows[0].size());
   fields.height = int(rows.size());
   for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
@@ -42,7 +42,7 @@ Bytes Bmp24(const std::vector<std::vector<Rgb>>& rows) {
     }
     fields.pixels.resize((fields.pixels.size() + 3) & ~std::size_t{3});
   }
-  return vorlendaze::bmp::testing::BuildBmp(fields);
+  return vorlendaze::image::bmp::testing::BuildBmp(fields);
 }
 
 Bytes ReadAll(const fs::path& path) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/hue_cycle.h"
-#include "platform/core/bmp/bmp_reader.h"
+#include "image/bmp/bmp_reader.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   }
   vorlendaze::Bitmap32 bitmap;
   std::string reason;
-  if (!vorlendaze::bmp::LoadBmpFile(argv[1], bitmap, reason)) {
+  if (!vorlendaze::image::bmp::LoadBmpFile(argv[1], bitmap, reason)) {
     std::fprintf(stderr, "x11_cycle_states: %s: %s\n", argv[1], reason.c_str());
     return 1;
   }

@@ -50,7 +50,7 @@ Bitmap32 TestPicture() {
 }
 
 std::vector<std::uint8_t> AsBmp(const Bitmap32& picture) {
-  bmp::testing::BmpFields fields;
+  image::bmp::testing::BmpFields fields;
   fields.width = picture.Width();
   fields.height = picture.Height();
   const int row_bytes = (picture.Width() * 3 + 3) & ~3;
@@ -59,7 +59,7 @@ std::vector<std::uint8_t> AsBmp(const Bitmap32& picture) {
     for (int x = 0; x < picture.Width(); ++x) fields.pixels.insert(fields.pixels.end(), {row[x].B, row[x].G, row[x].R});
     fields.pixels.resize(fields.pixels.size() + std::size_t(row_bytes - picture.Width() * 3));
   }
-  return bmp::testing::BuildBmp(fields);
+  return image::bmp::testing::BuildBmp(fields);
 }
 
 // What the saver shows after passes 1..70 of a cycle (pass 71 starts again from the file).

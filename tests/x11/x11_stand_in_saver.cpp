@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/x11/x11_factory.h"
 
 using namespace vorlendaze;
 using namespace vorlendaze::platform;
@@ -31,7 +33,8 @@ struct Events : WindowEvents {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Backend& backend = CurrentBackend();
+  const std::unique_ptr<Backend> desktop = x11::MakeX11Backend();  // shows the panel when it goes
+  Backend& backend = *desktop;
   const std::vector<std::string> arguments = backend.Arguments(argc, argv);
   const bool preview = !arguments.empty() && arguments[0] == "/p";
   const Size display = backend.PrimaryDisplaySize();

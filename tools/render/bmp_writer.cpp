@@ -2,7 +2,7 @@
 
 #include "tools/render/image_writers.h"
 
-namespace vorlendaze::render {
+namespace vorlendaze::tools::render {
 namespace {
 
 void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
@@ -50,4 +50,4 @@ bool EncodeBmp32(const Bitmap32& bitmap, std::vector<std::uint8_t>& out, std::st
   return true;
 }
 
-}  // namespace vorlendaze::render
+}  // namespace vorlendaze::tools::render

@@ -8,7 +8,7 @@
 
 #include "engine/pixels.h"
 
-namespace vorlendaze::render {
+namespace vorlendaze::tools::render {
 
 // A 32 bits-per-pixel BI_RGB file, bottom-up, the fourth byte as the bitmap holds it.
 bool EncodeBmp32(const Bitmap32& bitmap, std::vector<std::uint8_t>& out, std::string& reason);
@@ -35,4 +35,4 @@ class ApngEncoder {
   std::vector<std::uint8_t> file_;
 };
 
-}  // namespace vorlendaze::render
+}  // namespace vorlendaze::tools::render

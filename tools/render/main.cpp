@@ -2,4 +2,4 @@
 //   vorlendaze-render [--passes N] [--apng FILE] INPUT.bmp OUTPUT.bmp|OUTPUT.png
 #include "tools/render/render.h"
 
-int main(int argc, char** argv) { return vorlendaze::render::RunRender(argc, argv); }
+int main(int argc, char** argv) { return vorlendaze::tools::render::RunRender(argc, argv); }

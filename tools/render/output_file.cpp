@@ -5,7 +5,7 @@
 #include <cstring>
 #include <system_error>
 
-namespace vorlendaze::render {
+namespace vorlendaze::tools::render {
 
 bool WriteFileWhole(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                     std::string& reason) {
@@ -38,4 +38,4 @@ bool WriteFileWhole(const std::filesystem::path& path, std::span<const std::uint
   return true;
 }
 
-}  // namespace vorlendaze::render
+}  // namespace vorlendaze::tools::render

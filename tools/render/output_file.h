@@ -7,9 +7,9 @@
 #include <span>
 #include <string>
 
-namespace vorlendaze::render {
+namespace vorlendaze::tools::render {
 
 bool WriteFileWhole(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                     std::string& reason);
 
-}  // namespace vorlendaze::render
+}  // namespace vorlendaze::tools::render

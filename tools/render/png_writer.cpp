@@ -8,7 +8,7 @@
 
 #include "tools/render/image_writers.h"
 
-namespace vorlendaze::render {
+namespace vorlendaze::tools::render {
 namespace {
 
 struct WriteContext {
@@ -172,4 +172,4 @@ bool ApngEncoder::Finish(std::vector<std::uint8_t>& out, std::string& reason) {
   return true;
 }
 
-}  // namespace vorlendaze::render
+}  // namespace vorlendaze::tools::render

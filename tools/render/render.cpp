@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "engine/hue_cycle.h"
-#include "platform/core/bmp/bmp_reader.h"
+#include "image/bmp/bmp_reader.h"
 #include "tools/render/image_writers.h"
 #include "tools/render/output_file.h"
 
-namespace vorlendaze::render {
+namespace vorlendaze::tools::render {
 namespace {
 
 constexpr std::string_view kProgram = "vorlendaze-render";
@@ -92,7 +92,7 @@ PassFailure RunPasses(const std::filesystem::path& input, long long passes, Bitm
   HueCycle cycle;
   PassCadence cadence;
   for (long long pass = 1; pass <= passes; ++pass) {
-    if (cadence.NextPassRereads() && !bmp::LoadBmpFile(input, bitmap, reason)) return PassFailure::kInput;
+    if (cadence.NextPassRereads() && !image::bmp::LoadBmpFile(input, bitmap, reason)) return PassFailure::kInput;
     cycle.Pass(bitmap);
     if (frames != nullptr && !frames->AddFrame(bitmap, reason)) return PassFailure::kFrame;
   }
@@ -107,7 +107,7 @@ int RunRender(int argc, char** argv) {
 
   std::string reason;
   Bitmap32 bitmap;
-  if (!bmp::LoadBmpFile(options.input, bitmap, reason)) return FileError(options.input, reason);
+  if (!image::bmp::LoadBmpFile(options.input, bitmap, reason)) return FileError(options.input, reason);
 
   std::vector<std::uint8_t> encoded;
   if (options.apng) {
@@ -131,4 +131,4 @@ int RunRender(int argc, char** argv) {
   return 0;
 }
 
-}  // namespace vorlendaze::render
+}  // namespace vorlendaze::tools::render

@@ -2,8 +2,8 @@
 // file cannot be read or written, 2 for a usage error.
 #pragma once
 
-namespace vorlendaze::render {
+namespace vorlendaze::tools::render {
 
 int RunRender(int argc, char** argv);
 
-}  // namespace vorlendaze::render
+}  // namespace vorlendaze::tools::render

@@ -1,10 +1,10 @@
-#include "platform/core/bmp/bmp_layout.h"
+#include "image/bmp/bmp_layout.h"
 
 #include <bit>
 
-#include "platform/core/bmp/little_endian.h"
+#include "image/bmp/little_endian.h"
 
-namespace vorlendaze::bmp {
+namespace vorlendaze::image::bmp {
 namespace {
 
 constexpr std::uint64_t kFileHeaderBytes = 14;
@@ -298,4 +298,4 @@ bool ReadBmpLayout(std::span<const std::uint8_t> file, BmpLayout& layout, std::s
   return true;
 }
 
-}  // namespace vorlendaze::bmp
+}  // namespace vorlendaze::image::bmp

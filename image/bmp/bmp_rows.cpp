@@ -1,8 +1,8 @@
-#include "platform/core/bmp/bmp_rows.h"
+#include "image/bmp/bmp_rows.h"
 
-#include "platform/core/bmp/little_endian.h"
+#include "image/bmp/little_endian.h"
 
-namespace vorlendaze::bmp {
+namespace vorlendaze::image::bmp {
 namespace {
 
 void DecodeIndexedRow(const std::uint8_t* src, const BmpLayout& layout, TRGB32* dst) {
@@ -80,4 +80,4 @@ void DecodeRows(std::span<const std::uint8_t> file, const BmpLayout& layout, Bit
   }
 }
 
-}  // namespace vorlendaze::bmp
+}  // namespace vorlendaze::image::bmp

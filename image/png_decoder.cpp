@@ -1,4 +1,4 @@
-#include "platform/core/png_decoder.h"
+#include "image/png_decoder.h"
 
 #include <climits>
 
@@ -10,7 +10,7 @@
 #define STBI_FAILURE_USERMSG
 #include <stb/stb_image.h>
 
-namespace vorlendaze::toolkit {
+namespace vorlendaze::image {
 
 bool DecodePng(std::span<const unsigned char> png, Bitmap32& out, std::string& reason) {
   if (png.size() > std::size_t(INT_MAX)) {
@@ -38,4 +38,4 @@ bool DecodePng(std::span<const unsigned char> png, Bitmap32& out, std::string& r
   return true;
 }
 
-}  // namespace vorlendaze::toolkit
+}  // namespace vorlendaze::image

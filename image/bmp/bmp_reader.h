@@ -33,7 +33,7 @@
 
 #include "engine/pixels.h"
 
-namespace vorlendaze::bmp {
+namespace vorlendaze::image::bmp {
 
 // Decodes a BMP file held in memory into a top-down 32-bit bitmap. On failure returns false,
 // sets reason (e.g. "not a BMP file", "truncated pixel data") and leaves out unchanged.
@@ -43,4 +43,4 @@ bool DecodeBmp(std::span<const std::uint8_t> file, Bitmap32& out, std::string& r
 // file", "permission denied").
 bool LoadBmpFile(const std::filesystem::path& path, Bitmap32& out, std::string& reason);
 
-}  // namespace vorlendaze::bmp
+}  // namespace vorlendaze::image::bmp

@@ -6,9 +6,9 @@
 
 #include "engine/pixels.h"
 
-namespace vorlendaze::toolkit {
+namespace vorlendaze::image {
 
 // On failure returns false, sets reason, leaves out unchanged. A is set to 255.
 bool DecodePng(std::span<const unsigned char> png, Bitmap32& out, std::string& reason);
 
-}  // namespace vorlendaze::toolkit
+}  // namespace vorlendaze::image

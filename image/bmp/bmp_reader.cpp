@@ -1,12 +1,12 @@
-#include "platform/core/bmp/bmp_reader.h"
+#include "image/bmp/bmp_reader.h"
 
 #include <utility>
 
-#include "platform/core/bmp/bmp_layout.h"
-#include "platform/core/bmp/bmp_rle.h"
-#include "platform/core/bmp/bmp_rows.h"
+#include "image/bmp/bmp_layout.h"
+#include "image/bmp/bmp_rle.h"
+#include "image/bmp/bmp_rows.h"
 
-namespace vorlendaze::bmp {
+namespace vorlendaze::image::bmp {
 
 bool DecodeBmp(std::span<const std::uint8_t> file, Bitmap32& out, std::string& reason) {
   BmpLayout layout;
@@ -36,4 +36,4 @@ bool DecodeBmp(std::span<const std::uint8_t> file, Bitmap32& out, std::string& r
   return true;
 }
 
-}  // namespace vorlendaze::bmp
+}  // namespace vorlendaze::image::bmp

@@ -1,6 +1,6 @@
-#include "platform/core/bmp/bmp_rle.h"
+#include "image/bmp/bmp_rle.h"
 
-namespace vorlendaze::bmp {
+namespace vorlendaze::image::bmp {
 namespace {
 
 // Where the next pixel goes: x from the left, row from the bottom.
@@ -90,4 +90,4 @@ void DecodeRle(std::span<const std::uint8_t> stream, const BmpLayout& layout, Bi
   }
 }
 
-}  // namespace vorlendaze::bmp
+}  // namespace vorlendaze::image::bmp

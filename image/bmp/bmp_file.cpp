@@ -5,9 +5,9 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/core/bmp/bmp_reader.h"
+#include "image/bmp/bmp_reader.h"
 
-namespace vorlendaze::bmp {
+namespace vorlendaze::image::bmp {
 namespace {
 
 // The largest bitmap's pixels, plus room for headers, palette and trailing colour profiles.
@@ -72,4 +72,4 @@ bool LoadBmpFile(const std::filesystem::path& path, Bitmap32& out, std::string& 
   return DecodeBmp(bytes, out, reason);
 }
 
-}  // namespace vorlendaze::bmp
+}  // namespace vorlendaze::image::bmp

@@ -5,9 +5,9 @@
 #include <span>
 
 #include "engine/pixels.h"
-#include "platform/core/bmp/bmp_layout.h"
+#include "image/bmp/bmp_layout.h"
 
-namespace vorlendaze::bmp {
+namespace vorlendaze::image::bmp {
 
 // A run of 2 bytes paints at most 255 pixels, so an encoder that writes runs and ends of
 // line reaches at most 127.5 pixels per stream byte; deltas skip more, and a header alone
@@ -23,4 +23,4 @@ bool RleSizePlausible(const BmpLayout& layout, std::uint64_t stream_bytes);
 // moves past the top, stops the decoding. Pixels the stream never paints stay 0 (black, A 0).
 void DecodeRle(std::span<const std::uint8_t> stream, const BmpLayout& layout, Bitmap32& out);
 
-}  // namespace vorlendaze::bmp
+}  // namespace vorlendaze::image::bmp

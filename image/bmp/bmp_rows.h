@@ -5,9 +5,9 @@
 #include <span>
 
 #include "engine/pixels.h"
-#include "platform/core/bmp/bmp_layout.h"
+#include "image/bmp/bmp_layout.h"
 
-namespace vorlendaze::bmp {
+namespace vorlendaze::image::bmp {
 
 // A channel value of a masked pixel, scaled from its mask's width to 0..255 with rounding.
 std::uint8_t ScaleChannel(std::uint32_t pixel, const ChannelMask& channel);
@@ -19,4 +19,4 @@ bool RowsFitInFile(std::span<const std::uint8_t> file, const BmpLayout& layout);
 // Fills out (already layout.width × layout.height) from the file's rows; RowsFitInFile holds.
 void DecodeRows(std::span<const std::uint8_t> file, const BmpLayout& layout, Bitmap32& out);
 
-}  // namespace vorlendaze::bmp
+}  // namespace vorlendaze::image::bmp

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace vorlendaze::bmp {
+namespace vorlendaze::image::bmp {
 
 inline std::uint16_t ReadU16(const std::uint8_t* p) {
   return std::uint16_t(p[0] | (p[1] << 8));
@@ -16,4 +16,4 @@ inline std::uint32_t ReadU32(const std::uint8_t* p) {
 
 inline std::int32_t ReadI32(const std::uint8_t* p) { return std::int32_t(ReadU32(p)); }
 
-}  // namespace vorlendaze::bmp
+}  // namespace vorlendaze::image::bmp

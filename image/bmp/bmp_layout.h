@@ -9,7 +9,7 @@
 
 #include "engine/pixels.h"
 
-namespace vorlendaze::bmp {
+namespace vorlendaze::image::bmp {
 
 enum class PixelEncoding {
   kIndexed,    // 1, 4 or 8 bits, palette
@@ -43,4 +43,4 @@ struct BmpLayout {
 // with a short reason for the user.
 bool ReadBmpLayout(std::span<const std::uint8_t> file, BmpLayout& layout, std::string& reason);
 
-}  // namespace vorlendaze::bmp
+}  // namespace vorlendaze::image::bmp
