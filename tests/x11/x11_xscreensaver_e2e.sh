@@ -4,12 +4,15 @@
 # a ~/.xscreensaver that selects our mode. Activated, the screen shows the picture centred,
 # white around it, in exact pass states of the hue cycle, changing; deactivated, the mode's
 # process is gone within two seconds and the screen is as it was before.
-#   x11_xscreensaver_e2e.sh BUILD_DIR CYCLE_STATES
+#   x11_xscreensaver_e2e.sh BUILD_DIR CYCLE_STATES [SECONDS_TO_END]
+# SECONDS_TO_END is 2 for the program as shipped; a sanitizer build, which checks for leaks
+# on its way out, is given longer.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11_desktop.sh"
 build=$1
 cycle_states=$2
+seconds_to_end=${3:-2}
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "SKIP: needs root to make a user for XScreenSaver"
@@ -104,7 +107,7 @@ as_user xscreensaver-command -deactivate >/dev/null
 # Exited: no such process, or one only waiting to be reaped (its parent xscreensaver-gfx has
 # ended too, and a container's first process may never reap it).
 mode_gone() { ! kill -0 "$mode_pid" 2>/dev/null || [[ "$(ps -o stat= -p "$mode_pid")" == Z* ]]; }
-wait_until 2 mode_gone || { ps -o pid,stat,ppid,comm -p "$mode_pid" >&2; tail -5 "$desktop_dir/xscreensaver.log" >&2; fail "the display mode still runs 2 s after -deactivate"; }
+wait_until "$seconds_to_end" mode_gone || { ps -o pid,stat,ppid,comm -p "$mode_pid" >&2; tail -5 "$desktop_dir/xscreensaver.log" >&2; fail "the display mode still runs $seconds_to_end s after -deactivate"; }
 as_is_before() { screenshot "$desktop_dir/after.rgb"; cmp -s "$desktop_dir/before.rgb" "$desktop_dir/after.rgb"; }
 wait_until 5 as_is_before || fail "something is left on screen after -deactivate"
 grep -i "vorlendaze:" "$desktop_dir/xscreensaver.log" && fail "the mode reported an error"
