@@ -90,6 +90,9 @@ class WindowEvents {
   // The desktop asks the program to end: window-manager close, session end, a termination
   // signal (SIGTERM, SIGINT, SIGHUP), a host window destroyed under an embedded window.
   virtual void CloseRequested() = 0;
+  // The primary display changed size (X11 display modes: the host's window did). A
+  // maximized window follows it. Desktops whose display never changes send none.
+  virtual void DisplayResized() {}
 };
 
 // A window's back buffer: 32-bit pixels B, G, R, X, top-down, `stride` pixels per row.
@@ -121,6 +124,10 @@ class Backend {
   virtual std::vector<std::string> Arguments(int argc, char** argv) = 0;
   // Shows an error the desktop's default way (stderr line, message box). UTF-8.
   virtual void ReportError(std::string_view message) = 0;
+  // The file to read when the program opens `file`: `file` itself, unless the desktop was
+  // told to put another in its place (X11 display modes: --picture FILE stands in for the
+  // picture beside the program).
+  virtual std::filesystem::path FileToRead(const std::filesystem::path& file) { return file; }
 
   // ---- the desktop ----
   virtual Size PrimaryDisplaySize() = 0;

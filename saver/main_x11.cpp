@@ -4,6 +4,6 @@
 #include "saver/Vorlendaze.h"
 
 int main(int argc, char** argv) {
-  vorlendaze::toolkit::Application->UseDesktop(vorlendaze::platform::x11::MakeX11Backend());
+  vorlendaze::toolkit::Application->UseDesktop(vorlendaze::platform::x11::MakeX11Backend(argc, argv));
   return vorlendaze::RunVorlendaze(argc, argv);
 }

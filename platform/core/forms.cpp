@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/core/application.h"
+#include "platform/core/runtime.h"
 
 namespace vorlendaze::toolkit {
 namespace {
@@ -172,6 +173,30 @@ void TForm::PointerLeft(platform::RegionId region) {
 
 void TForm::CloseRequested() {
   Application->Post([this] { Close(); });
+}
+
+void TForm::DisplayResized() {
+  Application->Post([this] { FollowDisplay(); });
+}
+
+// A control centred in the form stays centred, by the rounding the saver centres with: half
+// the form less half the control, ties to the even neighbour. Others keep their place, as
+// controls anchored to the top left do.
+void TForm::FollowDisplay() {
+  if (closed_ || window_state_ != wsMaximized) return;
+  const platform::Size display = Desktop().PrimaryDisplaySize();
+  if (display.width == width_ && display.height == height_) return;
+  const auto centred = [](std::int32_t outer, std::int32_t inner) {
+    return std::int32_t(Round(outer / 2.0 - inner / 2.0));
+  };
+  for (TControl* control : controls_) {
+    std::int32_t left = control->Left();
+    std::int32_t top = control->Top();
+    if (left == centred(width_, control->Width())) left = centred(display.width, control->Width());
+    if (top == centred(height_, control->Height())) top = centred(display.height, control->Height());
+    control->SetBounds(left, top, control->Width(), control->Height());
+  }
+  SetBounds(0, 0, display.width, display.height);
 }
 
 }  // namespace vorlendaze::toolkit

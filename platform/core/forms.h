@@ -94,6 +94,9 @@ class TForm : public TComponent, private platform::WindowEvents {
   void PointerEntered(platform::RegionId region) override;
   void PointerLeft(platform::RegionId region) override;
   void CloseRequested() override;
+  void DisplayResized() override;
+  // A maximized form takes the display's new size.
+  void FollowDisplay();
   TLabel* LabelOfRegion(platform::RegionId region);
 
   std::int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;

@@ -6,6 +6,7 @@
 
 #include "image/bmp/bmp_reader.h"
 #include "image/png_decoder.h"
+#include "platform/core/application.h"
 #include "platform/core/winapi.h"
 
 namespace vorlendaze::toolkit {
@@ -76,19 +77,24 @@ TPicture::~TPicture() = default;
 bool TPicture::LoadFromFile(const std::string& FileName) {
   std::string reason;
   const std::string ext = LowerExtension(FileName);
+  // The reader is the one the name asks for; the file read may be one the desktop put in
+  // its place, and a failure names that one.
+  const std::u8string read_name =
+      Desktop().FileToRead(std::filesystem::path(std::u8string(FileName.begin(), FileName.end()))).u8string();
+  const std::string file_name(read_name.begin(), read_name.end());
   if (ext != ".bmp") {
-    ReportLoadError(FileName, "unknown picture format \"" + ext + "\"");
+    ReportLoadError(file_name, "unknown picture format \"" + ext + "\"");
     return false;
   }
   auto file = std::make_unique<image::bmp::BmpFile>();
-  if (!file->Open(std::filesystem::path(std::u8string(FileName.begin(), FileName.end())), reason)) {
-    ReportLoadError(FileName, reason);
+  if (!file->Open(std::filesystem::path(read_name), reason)) {
+    ReportLoadError(file_name, reason);
     return false;
   }
   // The old pixels go now: with the new ones decoded they would be two pictures' worth.
   bitmap_.Assign(Bitmap32{}, file->Picture().Width(), file->Picture().Height(), {});
   file_ = std::move(file);
-  file_name_ = FileName;
+  file_name_ = file_name;
   decoded_ = false;
   if (OnChange) OnChange();
   return true;

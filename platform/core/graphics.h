@@ -74,7 +74,8 @@ class TPicture : public TObject {
   TPicture();
   ~TPicture() override;
 
-  // Replaces the picture with the file's contents, the reader chosen by the extension (.bmp).
+  // Replaces the picture with the file's contents, the reader chosen by the extension (.bmp);
+  // the file read is the one the desktop names for it (Backend::FileToRead).
   // On failure reports "Cannot load picture "<file>": <reason>" the desktop's way (which also
   // makes the program's exit status 1), keeps the picture as it was, and returns false.
   bool LoadFromFile(const std::string& FileName);

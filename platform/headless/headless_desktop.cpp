@@ -53,6 +53,15 @@ void HeadlessDesktop::RequestClose() {
   }
 }
 
+void HeadlessDesktop::ResizeDisplay(Size size) {
+  display = size;
+  for (const Window& w : windows_) {
+    if (w.released) continue;
+    platform::WindowEvents* events = w.events;
+    Post(w.id, [events] { events->DisplayResized(); });
+  }
+}
+
 void HeadlessDesktop::HideWindow(WindowId window) {
   if (Window* w = Find(window)) w->shown = false;
   UpdateRegions();

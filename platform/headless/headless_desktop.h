@@ -58,6 +58,8 @@ class HeadlessDesktop : public Backend {
   void RequestClose();
   // The desktop hides one of our windows (minimized, moved to another workspace).
   void HideWindow(WindowId window);
+  // The primary display takes a new size; every window of ours hears of it.
+  void ResizeDisplay(Size size);
 
   // ---- the script ----
   using Action = std::function<void(HeadlessDesktop&)>;

@@ -6,9 +6,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
+#include "platform/x11/x11_display_mode.h"
 #include "platform/x11/x11_factory.h"
 #include "platform/x11/x11_screen.h"
 
@@ -39,7 +41,28 @@ void KeepFreedPictureMemory() {
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeX11Backend() { return std::make_unique<X11Backend>(); }
+std::unique_ptr<Backend> MakeX11Backend(int argc, char** argv) {
+  auto backend = std::make_unique<X11Backend>();
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  const DisplayModeRequest mode = ReadDisplayMode(arguments, std::getenv("XSCREENSAVER_WINDOW"));
+  if (!mode.requested) return backend;
+  // Like a display that cannot be opened: nothing of the saver can run, so say why and end.
+  if (!mode.error.empty()) {
+    backend->ReportError(mode.error);
+    std::exit(1);
+  }
+  const Window host = mode.window ? Window(*mode.window) : DefaultRootWindow(backend->XDisplay());
+  std::optional<std::filesystem::path> picture;
+  if (mode.picture) picture = std::filesystem::path(std::u8string(mode.picture->begin(), mode.picture->end()));
+  if (!backend->HostIn(host, std::move(picture))) {
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(host));
+    backend->ReportError(std::string(id) + " is not a window to draw in");
+    std::exit(1);
+  }
+  return backend;
+}
 
 X11Backend::X11Backend()
     : display_(OpenDisplayOrExit()),
@@ -74,9 +97,31 @@ std::filesystem::path X11Backend::ProgramPath() {
 }
 
 std::vector<std::string> X11Backend::Arguments(int argc, char** argv) {
+  // A display mode's arguments were the host's; the saver runs its show mode, unaware of it.
+  if (host_) return {};
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
   return arguments;
+}
+
+std::filesystem::path X11Backend::FileToRead(const std::filesystem::path& file) {
+  if (!host_ || !host_->picture) return file;
+  const std::filesystem::path beside_program = ProgramPath().parent_path() / "Screensaver.bmp";
+  return file.lexically_normal() == beside_program.lexically_normal() ? *host_->picture : file;
+}
+
+bool X11Backend::HostIn(Window host, std::optional<std::filesystem::path> picture) {
+  ErrorTrap trap(display_);
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display_, host, &attributes) || !trap.Succeeded() || attributes.c_class != InputOutput)
+    return false;
+  // Its size changes and its end come to us as well as to its owner.
+  XSelectInput(display_, host, attributes.your_event_mask | StructureNotifyMask);
+  if (!trap.Succeeded()) return false;
+  host_ = HostWindow{host, attributes.visual, attributes.depth, attributes.colormap, Rect{}, Size{}, std::move(picture)};
+  host_->rect = PrimaryRoot();
+  host_->announced = Size{host_->rect.Width(), host_->rect.Height()};
+  return true;
 }
 
 void X11Backend::ReportError(std::string_view message) {
@@ -86,7 +131,18 @@ void X11Backend::ReportError(std::string_view message) {
 
 // ---- the desktop ----
 
-Rect X11Backend::PrimaryRoot() { return PrimaryOutputRect(display_); }
+Rect X11Backend::PrimaryRoot() {
+  if (!host_) return PrimaryOutputRect(display_);
+  // The host's window is the display; once it is gone, as it was last seen.
+  ErrorTrap trap(display_);
+  XWindowAttributes attributes{};
+  int x = 0, y = 0;
+  Window child = None;
+  if (XGetWindowAttributes(display_, host_->xid, &attributes) &&
+      XTranslateCoordinates(display_, host_->xid, attributes.root, 0, 0, &x, &y, &child) && trap.Succeeded())
+    host_->rect = Rect{x, y, x + attributes.width, y + attributes.height};
+  return host_->rect;
+}
 
 Size X11Backend::PrimaryDisplaySize() {
   const Rect primary = PrimaryRoot();
@@ -102,7 +158,7 @@ Point X11Backend::CursorPos() {
   return Point{root_x - primary.left, root_y - primary.top};
 }
 
-TaskbarId X11Backend::FindTaskbar() { return docks_.Any(); }
+TaskbarId X11Backend::FindTaskbar() { return host_ ? 0 : docks_.Any(); }
 
 void X11Backend::ShowTaskbar(TaskbarId taskbar, bool visible) {
   if (taskbar == 0) return;

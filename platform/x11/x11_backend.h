@@ -26,6 +26,7 @@ class X11Backend final : public Backend {
   std::filesystem::path ProgramPath() override;
   std::vector<std::string> Arguments(int argc, char** argv) override;
   void ReportError(std::string_view message) override;
+  std::filesystem::path FileToRead(const std::filesystem::path& file) override;
 
   Size PrimaryDisplaySize() override;
   Point CursorPos() override;
@@ -53,6 +54,14 @@ class X11Backend final : public Backend {
   std::uint64_t NowMs() override;
   void PumpEvents(std::optional<std::uint64_t> wait_until_ms) override;
 
+  // Draws into another client's window from now on (the display modes): that window is the
+  // primary display; our window is made inside it and follows its size; there is no
+  // taskbar; keys, the pointer and the sentinel report nothing; the pointer is left as the
+  // host set it; a window counts as visible while it exists (the host decides when it is
+  // seen, and ends us by a signal or by destroying its window); `picture` stands in for the
+  // picture beside the program. False when `host` is not a window one can draw in.
+  bool HostIn(Window host, std::optional<std::filesystem::path> picture);
+
   // For tests and the benchmark: how the back buffer reaches the screen.
   bool PresentsThroughSharedMemory(WindowId window);
   bool PresentsThroughPresentExtension(WindowId window);
@@ -72,6 +81,15 @@ class X11Backend final : public Backend {
     bool keyboard_grabbed = false;
     std::unique_ptr<BackBufferImage> back_buffer;
     std::unique_ptr<FramePacer> frames;  // made at the first present
+  };
+  struct HostWindow {
+    Window xid = None;
+    Visual* visual = nullptr;   // ours are made like it, so they can be its children
+    int depth = 0;
+    Colormap colormap = None;
+    Rect rect;                  // in root coordinates, as last seen
+    Size announced;             // its size as the toolkit last heard of it
+    std::optional<std::filesystem::path> picture;
   };
   struct TrackingRegion {
     Window xid = None;
@@ -97,6 +115,7 @@ class X11Backend final : public Backend {
   // The earliest moment a window's pending frame counts as shown, if one is pending.
   std::optional<std::uint64_t> NextFrameDueNs();
   void DispatchCrossing(const XCrossingEvent& crossing);
+  void DispatchHostEvent(const XEvent& event);
   // The first window created that still exists: the program's main window.
   OurWindow* MainWindow();
 
@@ -111,6 +130,7 @@ class X11Backend final : public Backend {
   ::Cursor blank_cursor_ = None;
   DockWindows docks_;
   TerminationSignals signals_;
+  std::optional<HostWindow> host_;  // the display modes' window to draw in
   std::map<WindowId, OurWindow> windows_;
   std::map<RegionId, TrackingRegion> regions_;
   WindowId next_window_ = 1;

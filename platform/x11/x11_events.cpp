@@ -125,9 +125,21 @@ std::optional<std::uint64_t> X11Backend::NextFrameDueNs() {
   return next;
 }
 
+void X11Backend::DispatchHostEvent(const XEvent& event) {
+  if (event.type != ConfigureNotify) return;  // its end reaches us as our own window's
+  const Size size{event.xconfigure.width, event.xconfigure.height};
+  if (size == host_->announced) return;  // moved, restacked: the display is the same
+  host_->announced = size;
+  if (OurWindow* main = MainWindow(); main && main->events) main->events->DisplayResized();
+}
+
 void X11Backend::Dispatch(XEvent& event) {
   if (event.type == GenericEvent && event.xcookie.extension == present_.opcode) {
     DispatchPresent(event);
+    return;
+  }
+  if (host_ && event.xany.window == host_->xid) {
+    DispatchHostEvent(event);
     return;
   }
   if (event.type == EnterNotify || event.type == LeaveNotify) {

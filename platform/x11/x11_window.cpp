@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/x11/x11_backend.h"
 #include "platform/x11/x11_screen.h"
@@ -18,13 +19,16 @@ constexpr long kWindowEvents = ExposureMask | KeyPressMask | StructureNotifyMask
                                FocusChangeMask | EnterWindowMask | LeaveWindowMask |
                                VisibilityChangeMask;
 
-unsigned long AllocatePixel(Display* display, TRGB32 colour) {
+// In a display mode only the host's window is ours to draw in: no keys, no pointer.
+constexpr long kHostedWindowEvents = ExposureMask | StructureNotifyMask;
+
+unsigned long AllocatePixel(Display* display, Colormap colormap, TRGB32 colour) {
   XColor wanted{};
   wanted.red = std::uint16_t(colour.R * 257);
   wanted.green = std::uint16_t(colour.G * 257);
   wanted.blue = std::uint16_t(colour.B * 257);
   wanted.flags = DoRed | DoGreen | DoBlue;
-  if (XAllocColor(display, DefaultColormap(display, DefaultScreen(display)), &wanted)) return wanted.pixel;
+  if (XAllocColor(display, colormap, &wanted)) return wanted.pixel;
   return WhitePixel(display, DefaultScreen(display));
 }
 
@@ -45,20 +49,30 @@ X11Backend::OurWindow* X11Backend::MainWindow() {
 
 WindowId X11Backend::CreateWindow(const WindowParams& params) {
   const int screen = DefaultScreen(display_);
+  // In a display mode the window is the host's child, of its visual, at the bottom of its
+  // children: it draws into the host's window and inherits its pointer.
+  const Window parent = host_ ? host_->xid : RootWindow(display_, screen);
+  Visual* visual = host_ ? host_->visual : DefaultVisual(display_, screen);
+  const int depth = host_ ? host_->depth : DefaultDepth(display_, screen);
+  const Colormap colormap = host_ && host_->colormap != None ? host_->colormap : DefaultColormap(display_, screen);
   XSetWindowAttributes attributes{};
-  attributes.background_pixel = AllocatePixel(display_, params.colour);
+  attributes.background_pixel = AllocatePixel(display_, colormap, params.colour);
   attributes.border_pixel = attributes.background_pixel;
+  attributes.colormap = colormap;
   // Borderless means unmanaged: the window manager neither frames it nor stacks a panel
-  // above it, and the keyboard is ours through a grab (see GrabKeyboard).
-  attributes.override_redirect = params.borderless ? True : False;
-  attributes.event_mask = kWindowEvents;
-  const Rect primary = PrimaryRoot();
+  // above it, and the keyboard is ours through a grab (see GrabKeyboard). A display mode's
+  // window is unmanaged too, even when its host is the root window.
+  attributes.override_redirect = params.borderless || host_ ? True : False;
+  attributes.event_mask = host_ ? kHostedWindowEvents : kWindowEvents;
+  const Rect origin = host_ ? Rect{} : PrimaryRoot();
   const Rect& b = params.bounds;
+  std::optional<ErrorTrap> trap;  // the host may be gone already
+  if (host_) trap.emplace(display_);
   const Window xid = XCreateWindow(
-      display_, RootWindow(display_, screen), b.left + primary.left, b.top + primary.top,
-      Extent(b.Width()), Extent(b.Height()), 0, DefaultDepth(display_, screen), InputOutput,
-      DefaultVisual(display_, screen), CWBackPixel | CWBorderPixel | CWOverrideRedirect | CWEventMask,
+      display_, parent, b.left + origin.left, b.top + origin.top, Extent(b.Width()), Extent(b.Height()), 0,
+      depth, InputOutput, visual, CWBackPixel | CWBorderPixel | CWColormap | CWOverrideRedirect | CWEventMask,
       &attributes);
+  if (host_) XLowerWindow(display_, xid);
 
   XStoreName(display_, xid, params.caption.c_str());
   XChangeProperty(display_, xid, atoms_.net_wm_name, atoms_.utf8_string, 8, PropModeReplace,
@@ -78,6 +92,14 @@ WindowId X11Backend::CreateWindow(const WindowParams& params) {
   window.colour = params.colour;
   window.bounds = params.bounds;
   window.unmanaged = params.borderless;
+  if (host_) {
+    window.host = host_->xid;
+    // The host went before we could live in it: as if it had taken us along.
+    if (!trap->Succeeded()) {
+      window.destroyed = true;
+      if (window.events) window.events->CloseRequested();
+    }
+  }
   XFlush(display_);
   return id;
 }
@@ -136,7 +158,7 @@ void X11Backend::SetBounds(WindowId id, const Rect& bounds) {
 
 void X11Backend::SetCursor(WindowId id, Cursor cursor) {
   OurWindow* window = Find(id);
-  if (!window || window->destroyed) return;
+  if (!window || window->destroyed || host_) return;  // a host's pointer is the host's
   ErrorTrap trap(display_);
   if (cursor == Cursor::Hidden)
     XDefineCursor(display_, window->xid, blank_cursor_);
@@ -168,6 +190,7 @@ bool X11Backend::SetParent(WindowId id, NativeHandle host) {
 bool X11Backend::IsWindowVisible(WindowId id) {
   OurWindow* window = Find(id);
   if (!window || window->destroyed) return false;
+  if (host_) return true;  // the host shows and hides its window as it likes
   ErrorTrap trap(display_);
   XWindowAttributes attributes{};
   // IsViewable: mapped, and so is every ancestor up to the root.
@@ -178,6 +201,7 @@ bool X11Backend::IsWindowVisible(WindowId id) {
 RegionId X11Backend::CreateTrackingRegion(WindowId id, const Rect& bounds) {
   OurWindow* window = Find(id);
   if (!window || window->destroyed) return 0;
+  if (host_) return next_region_++;  // the host has the pointer: a region that never reports
   XSetWindowAttributes attributes{};
   attributes.event_mask = EnterWindowMask | LeaveWindowMask;
   const Window xid = XCreateWindow(display_, window->xid, bounds.left, bounds.top, Extent(bounds.Width()),
@@ -205,8 +229,9 @@ Surface X11Backend::BackBuffer(WindowId id) {
   const Rect& b = window->bounds;
   if (!window->back_buffer) {
     const int screen = DefaultScreen(display_);
-    window->back_buffer = std::make_unique<BackBufferImage>(display_, DefaultVisual(display_, screen),
-                                                            DefaultDepth(display_, screen));
+    window->back_buffer = std::make_unique<BackBufferImage>(
+        display_, host_ ? host_->visual : DefaultVisual(display_, screen),
+        host_ ? host_->depth : DefaultDepth(display_, screen));
   }
   const Surface current = window->back_buffer->View();
   if (current.width != b.Width() || current.height != b.Height())

@@ -358,3 +358,45 @@ TEST_F(ShowMode, UnreadablePictureIsReportedWithItsReason) {
 
 }  // namespace
 }  // namespace vorlendaze::testing
+
+namespace vorlendaze::testing {
+namespace {
+
+// The display changes size under a running show mode (X11 display modes: the host's window
+// does): the window takes the new size, the centred picture is centred again by the same
+// rounding, the sentinel stays where it was, and the passes go on.
+TEST_F(ShowMode, FollowsTheDisplaysSizeAndCentresThePictureAgain) {
+  struct Seen {
+    int form_width, form_height, left, top, label_left;
+  };
+  std::vector<Seen> seen;
+  const auto look = [&seen] {
+    seen.push_back({Form6->Width(), Form6->Height(), Form6->Image1->Left(), Form6->Image1->Top(),
+                    Form6->Label1->Left()});
+  };
+  desktop.AtPump(3, [&](HeadlessDesktop& d) {
+    look();
+    d.ResizeDisplay({801, 603});
+  });
+  desktop.AtPump(6, [&](HeadlessDesktop& d) {
+    look();
+    d.ResizeDisplay({1001, 501});  // still holding the pointer, so the sentinel stays quiet
+  });
+  desktop.AtPump(9, [&](HeadlessDesktop& d) {
+    look();
+    d.PressKey(13);
+  });
+  EXPECT_EQ(Run({}), 0);
+  ASSERT_EQ(seen.size(), 3u);
+  // 16 x 12 picture: (1920 - 16) / 2 = 952; (801 - 16) / 2 = 392.5 -> 392; (603 - 12) / 2 =
+  // 295.5 -> 296; (1001 - 16) / 2 = 492.5 -> 492; (501 - 12) / 2 = 244.5 -> 244.
+  EXPECT_EQ(std::tuple(seen[0].form_width, seen[0].form_height, seen[0].left, seen[0].top), std::tuple(1920, 1080, 952, 534));
+  EXPECT_EQ(std::tuple(seen[1].form_width, seen[1].form_height, seen[1].left, seen[1].top), std::tuple(801, 603, 392, 296));
+  EXPECT_EQ(std::tuple(seen[2].form_width, seen[2].form_height, seen[2].left, seen[2].top), std::tuple(1001, 501, 492, 244));
+  EXPECT_EQ(seen[1].label_left, seen[0].label_left);
+  EXPECT_EQ(seen[2].label_left, seen[0].label_left);
+  EXPECT_EQ(std::pair(MainWindow().frame.Width(), MainWindow().frame.Height()), std::pair(1001, 501));
+}
+
+}  // namespace
+}  // namespace vorlendaze::testing

@@ -1,0 +1,411 @@
+// The program in its display modes on a real X server, as a screen-saver host runs it: the
+// test is the host (another client), owns the window the program draws into, sizes and
+// destroys it, and signals the program. Pictures on screen are compared with the hue cycle's
+// own pass states, bit for bit. Run with a real panel (tint2) when $VORLENDAZE_PANEL names it.
+#include "x11_test_support.h"
+
+#include <X11/extensions/XTest.h>
+#include <X11/Xutil.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "engine/hue_cycle.h"
+#include "tests/reader/bmp_builder.h"
+
+extern char** environ;
+
+namespace vorlendaze::platform::x11::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The picture: odd sides, so centring rounds halves to even; colourful rows and columns, a
+// grey stripe that must not move.
+constexpr int kPictureWidth = 97;
+constexpr int kPictureHeight = 61;
+
+Bitmap32 TestPicture() {
+  Bitmap32 picture;
+  picture.SetSize(kPictureWidth, kPictureHeight);
+  for (int y = 0; y < kPictureHeight; ++y) {
+    TRGB32* row = *picture.ScanLine(y);
+    for (int x = 0; x < kPictureWidth; ++x) {
+      const bool grey = x >= 40 && x < 46;
+      row[x] = grey ? TRGB32{128, 128, 128, 0}
+                    : TRGB32{std::uint8_t(x * 2 + 30), std::uint8_t(y * 4), std::uint8_t(255 - x - y), 0};
+    }
+  }
+  return picture;
+}
+
+std::vector<std::uint8_t> AsBmp(const Bitmap32& picture) {
+  image::bmp::testing::BmpFields fields;
+  fields.width = picture.Width();
+  fields.height = picture.Height();
+  const int row_bytes = (picture.Width() * 3 + 3) & ~3;
+  for (int y = picture.Height() - 1; y >= 0; --y) {  // bottom-up
+    const TRGB32* row = picture.Row(y);
+    for (int x = 0; x < picture.Width(); ++x) fields.pixels.insert(fields.pixels.end(), {row[x].B, row[x].G, row[x].R});
+    fields.pixels.resize(fields.pixels.size() + std::size_t(row_bytes - picture.Width() * 3));
+  }
+  return image::bmp::testing::BuildBmp(fields);
+}
+
+// What the saver shows after passes 1..70 of a cycle (pass 71 starts again from the file).
+std::vector<Bitmap32> CycleStates(const Bitmap32& picture) {
+  std::vector<Bitmap32> states;
+  Bitmap32 current = picture;
+  for (int pass = 1; pass <= 70; ++pass) {
+    HuePassLiteral(current);
+    states.push_back(current);
+  }
+  return states;
+}
+
+std::int32_t Centred(std::int32_t outer, std::int32_t inner) {
+  return std::int32_t(std::nearbyint(outer / 2.0 - inner / 2.0));
+}
+
+// The program, started with a command line and extra environment, its stderr kept.
+class SaverProcess {
+ public:
+  SaverProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+               const std::string& stderr_file)
+      : stderr_file_(stderr_file) {
+    std::vector<std::string> args{VORLENDAZE_PROGRAM};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env(environment);
+    for (char** e = environ; *e; ++e) {
+      const std::string entry = *e;
+      if (entry.rfind("XSCREENSAVER_WINDOW=", 0) != 0) env.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~SaverProcess() {
+    if (Running()) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Running() {
+    if (pid_ <= 0 || status_) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return false;
+    }
+    return true;
+  }
+  // The exit status once it has ended within the time, else nothing.
+  std::optional<int> WaitForExit(int timeout_ms) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (Running() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Running();
+    return status_;
+  }
+  void Signal(int number) { kill(pid_, number); }
+  std::string Stderr() const {
+    std::ifstream in(stderr_file_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+ private:
+  std::string stderr_file_;
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+std::string Hex(Window window) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%lx", window);
+  return text;
+}
+
+class DisplayMode : public X11Test {
+ protected:
+  void SetUp() override {
+    X11Test::SetUp();
+    char pattern[] = "/tmp/vorlendaze-display-mode.XXXXXX";
+    dir_ = mkdtemp(pattern);
+    picture_file_ = dir_ + "/holiday picture.bmp";
+    const std::vector<std::uint8_t> bytes = AsBmp(picture_);
+    std::ofstream(picture_file_, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (const char* panel = std::getenv("VORLENDAZE_PANEL")) panel_ = Window(std::strtoul(panel, nullptr, 0));
+    if (panel_ != None) {
+      ASSERT_EQ(MapState(panel_), IsViewable) << "the panel is not up";
+    }
+  }
+  void TearDown() override {
+    if (panel_ != None) {
+      EXPECT_EQ(MapState(panel_), IsViewable) << "the panel was touched";
+    }
+    X11Test::TearDown();
+    std::filesystem::remove_all(dir_);
+  }
+
+  std::unique_ptr<SaverProcess> Start(const std::vector<std::string>& arguments,
+                                      const std::vector<std::string>& environment = {}) {
+    return std::make_unique<SaverProcess>(arguments, environment, dir_ + "/stderr");
+  }
+
+  // A part of the window's pixels as 0xRRGGBB (24-bit TrueColor servers), row by row.
+  std::vector<std::uint32_t> Capture(Window window, const Rect& part) {
+    std::vector<std::uint32_t> pixels;
+    XImage* image = XGetImage(desktop_, window, part.left, part.top, unsigned(part.Width()), unsigned(part.Height()),
+                              AllPlanes, ZPixmap);
+    if (!image) return pixels;
+    for (int y = 0; y < part.Height(); ++y)
+      for (int x = 0; x < part.Width(); ++x) pixels.push_back(std::uint32_t(XGetPixel(image, x, y) & 0xFFFFFF));
+    XDestroyImage(image);
+    return pixels;
+  }
+
+  // The cycle state (1..70) that `part` of the window shows with the picture at (left, top)
+  // of the window, white all around it; 0 when it shows anything else.
+  int ShownState(Window window, const Rect& part, int left, int top) {
+    const std::vector<std::uint32_t> shown = Capture(window, part);
+    const auto at = [&](int x, int y) {
+      return shown[std::size_t(y - part.top) * std::size_t(part.Width()) + std::size_t(x - part.left)];
+    };
+    if (shown.size() != std::size_t(part.Width()) * std::size_t(part.Height())) return 0;
+    for (int y = part.top; y < part.bottom; ++y)
+      for (int x = part.left; x < part.right; ++x) {
+        const bool in_picture = x >= left && x < left + kPictureWidth && y >= top && y < top + kPictureHeight;
+        if (!in_picture && at(x, y) != 0xFFFFFF) return 0;
+      }
+    for (std::size_t k = 0; k < states_.size(); ++k) {
+      bool same = true;
+      for (int y = std::max(top, part.top); y < std::min(top + kPictureHeight, part.bottom) && same; ++y) {
+        const TRGB32* row = states_[k].Row(y - top);
+        for (int x = std::max(left, part.left); x < std::min(left + kPictureWidth, part.right) && same; ++x) {
+          const TRGB32 p = row[x - left];
+          same = at(x, y) == (std::uint32_t(p.R) << 16 | std::uint32_t(p.G) << 8 | p.B);
+        }
+      }
+      if (same) return int(k) + 1;
+    }
+    return 0;
+  }
+
+  // Waits until `part` of the window (default: all of a width × height window) shows `count`
+  // different pass states, exactly, with the picture centred in width × height.
+  ::testing::AssertionResult ShowsCycle(Window window, int width, int height, int count = 3,
+                                        std::optional<Rect> part = std::nullopt) {
+    const int left = Centred(width, kPictureWidth), top = Centred(height, kPictureHeight);
+    const Rect area = part.value_or(Rect{0, 0, width, height});
+    std::vector<int> seen;
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (int(seen.size()) < count) {
+      if (Clock::now() > deadline)
+        return ::testing::AssertionFailure() << "saw " << seen.size() << " pass states at (" << left << ", " << top
+                                             << ") in a " << width << " x " << height << " window";
+      const int state = ShownState(window, area, left, top);
+      if (state != 0 && std::find(seen.begin(), seen.end(), state) == seen.end()) seen.push_back(state);
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  // The host's first child (our window), waiting for one up to timeout_ms; None if none.
+  Window ChildOf(Window host, int timeout_ms = 10000) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+      Window root = None, parent = None, *children = nullptr;
+      unsigned int count = 0;
+      XQueryTree(desktop_, host, &root, &parent, &children, &count);
+      const Window child = count > 0 ? children[0] : None;
+      if (children) XFree(children);
+      if (child != None || Clock::now() >= deadline) return child;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  bool ChildrenGoneWithin(Window host, int timeout_ms) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (ChildOf(host, 0) != None) {
+      if (Clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
+  const Bitmap32 picture_ = TestPicture();
+  const std::vector<Bitmap32> states_ = CycleStates(picture_);
+  std::string dir_;
+  std::string picture_file_;
+  Window panel_ = None;
+};
+
+TEST_F(DisplayMode, WindowIdDrawsTheCycleCentredFollowsResizesAndEndsWithTheWindow) {
+  const Window host = MakeWindow(100, 50, 320, 240, true);
+  auto saver = Start({"--window-id", Hex(host), "--picture", picture_file_});
+  EXPECT_TRUE(ShowsCycle(host, 320, 240)) << saver->Stderr();
+
+  XResizeWindow(desktop_, host, 401, 300);
+  XSync(desktop_, False);
+  EXPECT_TRUE(ShowsCycle(host, 401, 300)) << "after growing";
+  XResizeWindow(desktop_, host, 150, 90);
+  XSync(desktop_, False);
+  EXPECT_TRUE(ShowsCycle(host, 150, 90)) << "after shrinking";
+
+  XDestroyWindow(desktop_, host);
+  XSync(desktop_, False);
+  EXPECT_EQ(saver->WaitForExit(10000), 0) << saver->Stderr();
+  EXPECT_EQ(saver->Stderr(), "");
+}
+
+TEST_F(DisplayMode, RootDrawsIntoTheHostsWindowWhenNamedElseIntoTheRootWindow) {
+  const Window host = MakeWindow(100, 50, 320, 240, true);
+  for (const std::string& id : {Hex(host), std::to_string(host)}) {
+    auto saver = Start({"--root", "--picture", picture_file_}, {"XSCREENSAVER_WINDOW=" + id});
+    EXPECT_TRUE(ShowsCycle(host, 320, 240)) << "XSCREENSAVER_WINDOW=" << id << ": " << saver->Stderr();
+    saver->Signal(SIGTERM);
+    EXPECT_EQ(saver->WaitForExit(10000), 0);
+    EXPECT_TRUE(ChildrenGoneWithin(host, 2000)) << "something of it is left in the host";
+  }
+  {
+    // A preview host passes --window-id as well: that window counts.
+    const Window other = MakeWindow(500, 50, 200, 100, true);
+    auto saver = Start({"--root", "--window-id", Hex(host), "--picture", picture_file_},
+                       {"XSCREENSAVER_WINDOW=" + Hex(other)});
+    EXPECT_TRUE(ShowsCycle(host, 320, 240)) << saver->Stderr();
+    EXPECT_EQ(ChildOf(other, 0), None);
+    saver->Signal(SIGTERM);
+    EXPECT_EQ(saver->WaitForExit(10000), 0);
+  }
+  XDestroyWindow(desktop_, host);
+
+  // No XSCREENSAVER_WINDOW: the whole root window, under every other window (the panel too).
+  const Window root = DefaultRootWindow(desktop_);
+  const int width = DisplayWidth(desktop_, DefaultScreen(desktop_));
+  const int height = DisplayHeight(desktop_, DefaultScreen(desktop_));
+  const Window above = MakeWindow(0, 0, 40, 40, true);
+  auto saver = Start({"--root", "--picture", picture_file_});
+  // The picture and a margin around it: elsewhere the root holds the panel and that window.
+  const int left = Centred(width, kPictureWidth), top = Centred(height, kPictureHeight);
+  const Rect around{left - 5, top - 5, left + kPictureWidth + 5, top + kPictureHeight + 5};
+  EXPECT_TRUE(ShowsCycle(root, width, height, 3, around)) << saver->Stderr();
+  EXPECT_EQ(Capture(root, Rect{0, 0, 40, 40}), std::vector<std::uint32_t>(1600, 0)) << "the window above stays above";
+  saver->Signal(SIGTERM);
+  EXPECT_EQ(saver->WaitForExit(10000), 0);
+  XDestroyWindow(desktop_, above);
+}
+
+TEST_F(DisplayMode, TerminationSignalsEndItWithStatusZero) {
+  const Window host = MakeWindow(100, 50, 320, 240, true);
+  for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+    auto saver = Start({"--window-id", std::to_string(host), "--picture", picture_file_});
+    ASSERT_TRUE(ShowsCycle(host, 320, 240, 1)) << saver->Stderr();
+    saver->Signal(number);
+    EXPECT_EQ(saver->WaitForExit(10000), 0) << strsignal(number) << ": " << saver->Stderr();
+    EXPECT_EQ(saver->Stderr(), "") << strsignal(number);
+  }
+}
+
+TEST_F(DisplayMode, KeysPointerAndTaskbarStayTheHosts) {
+  const Window host = MakeWindow(100, 50, 320, 240, true);
+  WarpPointer(200, 150);
+  auto saver = Start({"--window-id", Hex(host), "--picture", picture_file_});
+  ASSERT_TRUE(ShowsCycle(host, 320, 240, 1)) << saver->Stderr();
+  // A host holds the keyboard and the pointer itself: both are free for it to take.
+  EXPECT_EQ(XGrabKeyboard(desktop_, host, False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
+  XUngrabKeyboard(desktop_, CurrentTime);
+  EXPECT_EQ(XGrabPointer(desktop_, host, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime), GrabSuccess);
+  XUngrabPointer(desktop_, CurrentTime);
+  for (const KeySym key : {XK_Escape, XK_Shift_L, XK_space}) {
+    const KeyCode code = XKeysymToKeycode(desktop_, key);
+    XTestFakeKeyEvent(desktop_, code, True, CurrentTime);
+    XTestFakeKeyEvent(desktop_, code, False, CurrentTime);
+  }
+  for (int step = 0; step < 10; ++step) XTestFakeMotionEvent(desktop_, -1, 200 + 40 * step, 150 + 20 * step, CurrentTime);
+  XSync(desktop_, False);
+  EXPECT_TRUE(ShowsCycle(host, 320, 240, 2)) << "keys and the pointer end nothing";
+  EXPECT_TRUE(saver->Running());
+  saver->Signal(SIGTERM);
+  EXPECT_EQ(saver->WaitForExit(10000), 0);
+}
+
+TEST_F(DisplayMode, WindowsThatCannotBeUsedFailInOneLine) {
+  const Window gone = MakeWindow(0, 0, 10, 10, false);
+  XDestroyWindow(desktop_, gone);
+  XSetWindowAttributes attributes{};
+  const Window input_only = XCreateWindow(desktop_, DefaultRootWindow(desktop_), 0, 0, 10, 10, 0, 0, InputOnly,
+                                          CopyFromParent, 0, &attributes);
+  XSync(desktop_, False);
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string xscreensaver_window;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"--window-id", Hex(gone)}, "", Hex(gone) + " is not a window"},
+      {{"--window-id", Hex(input_only)}, "", Hex(input_only) + " is not a window"},
+      {{"--window-id", "abc"}, "", "\"abc\" is not a window id"},
+      {{"--window-id", "0"}, "", "\"0\" is not a window id"},
+      {{"--window-id"}, "", "--window-id needs a window id"},
+      {{"--root"}, "0xnope", "XSCREENSAVER_WINDOW=\"0xnope\" is not a window id"},
+      {{"--root"}, std::to_string(gone), Hex(gone) + " is not a window"},
+      {{"--root", "--picture"}, "", "--picture needs a file"},
+      {{"--root", "/p"}, "", "unknown argument \"/p\""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> environment;
+    if (!c.xscreensaver_window.empty()) environment.push_back("XSCREENSAVER_WINDOW=" + c.xscreensaver_window);
+    auto saver = Start(c.arguments, environment);
+    std::string command;
+    for (const std::string& a : c.arguments) command += a + " ";
+    EXPECT_EQ(saver->WaitForExit(10000), 1) << command;
+    const std::string error = saver->Stderr();
+    EXPECT_NE(error.find(c.says), std::string::npos) << command << ": " << error;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << command << ": " << error;
+  }
+}
+
+TEST_F(DisplayMode, PictureThatCannotBeReadIsReportedByName) {
+  const Window host = MakeWindow(100, 50, 320, 240, true);
+  const std::string missing = dir_ + "/no such picture.bmp";
+  auto saver = Start({"--window-id", Hex(host), "--picture", missing});
+  EXPECT_EQ(saver->WaitForExit(10000), 1);
+  const std::string error = saver->Stderr();
+  EXPECT_NE(error.find("Cannot load picture \"" + missing + "\""), std::string::npos) << error;
+  EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+}
+
+TEST_F(DisplayMode, LostConnectionIsAnErrorInOneLine) {
+  const Window host = MakeWindow(100, 50, 320, 240, true);
+  auto saver = Start({"--window-id", Hex(host), "--picture", picture_file_});
+  ASSERT_TRUE(ShowsCycle(host, 320, 240, 1)) << saver->Stderr();
+  const Window ours = ChildOf(host);
+  ASSERT_NE(ours, None);
+  XKillClient(desktop_, ours);
+  XSync(desktop_, False);
+  EXPECT_EQ(saver->WaitForExit(10000), 1);
+  const std::string error = saver->Stderr();
+  EXPECT_NE(error.find("lost the connection to the X server"), std::string::npos) << error;
+  EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+}
+
+}  // namespace
+}  // namespace vorlendaze::platform::x11::testing

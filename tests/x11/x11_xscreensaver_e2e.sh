@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# The installed display mode under the real XScreenSaver: Xvfb, the Debian xscreensaver
+# package run as an unprivileged user made for the test (it runs no display mode as root),
+# a ~/.xscreensaver that selects our mode. Activated, the screen shows the picture centred,
+# white around it, in exact pass states of the hue cycle, changing; deactivated, the mode's
+# process is gone within two seconds and the screen is as it was before.
+#   x11_xscreensaver_e2e.sh BUILD_DIR CYCLE_STATES [SECONDS_TO_END]
+# SECONDS_TO_END is 2 for the program as shipped; a sanitizer build, which checks for leaks
+# on its way out, is given longer.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/x11_desktop.sh"
+build=$1
+cycle_states=$2
+seconds_to_end=${3:-2}
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "SKIP: needs root to make a user for XScreenSaver"
+  exit 77
+fi
+command -v xscreensaver >/dev/null || fail "xscreensaver is not installed (scripts/install-deps)"
+
+user=vzxss$$
+prefix=$desktop_dir/prefix
+cleanup_user() {
+  pkill -KILL -u "$user" 2>/dev/null || true
+  userdel -r "$user" >/dev/null 2>&1 || true
+}
+trap 'status=$?; cleanup_user; desktop_stop; rm -rf "$desktop_dir"; exit $status' EXIT
+
+chmod 755 "$desktop_dir"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+mode=$prefix/libexec/xscreensaver/vorlendaze
+picture=$prefix/libexec/vorlendaze/Screensaver.bmp
+read -r picture_width picture_height < <(identify -format '%w %h\n' "$picture")
+
+# The 70 states of one cycle, as the saver shows them after passes 1..70.
+mkdir "$desktop_dir/states"
+"$cycle_states" "$picture" "$desktop_dir/states"
+
+desktop_start -screen 0 1280x800x24
+left=$(python3 -c "print(round(1280 / 2 - $picture_width / 2))")
+top=$(python3 -c "print(round(800 / 2 - $picture_height / 2))")
+
+useradd --create-home --home-dir "$desktop_dir/home" "$user"
+home=$desktop_dir/home
+cat >"$home/.xscreensaver" <<EOF
+mode: one
+selected: 0
+timeout: 1:00:00
+lock: False
+fade: False
+unfade: False
+splash: False
+programs: "Vorlendaze" $mode --root \\n
+EOF
+chown "$user" "$home/.xscreensaver"
+as_user() { runuser -u "$user" -- env DISPLAY="$DISPLAY" HOME="$home" "$@"; }
+
+screenshot() { import -window root -depth 8 "rgb:$1"; }
+# shown_state SCREEN: the cycle state (1..70) on screen with the picture at (left, top) and
+# white everywhere else; 0 for anything else.
+shown_state() {
+  python3 - "$1" "$desktop_dir/states" "$left" "$top" "$picture_width" "$picture_height" <<'PY'
+import os, sys
+screen_file, states, left, top, w, h = sys.argv[1], sys.argv[2], *map(int, sys.argv[3:])
+W, H = 1280, 800
+screen = open(screen_file, 'rb').read()
+row = lambda y, x0, x1: screen[(y * W + x0) * 3:(y * W + x1) * 3]
+white = lambda n: b'\xff' * (3 * n)
+for y in range(H):
+    inside = top <= y < top + h
+    if not inside and row(y, 0, W) != white(W) or inside and (row(y, 0, left) != white(left) or row(y, left + w, W) != white(W - left - w)):
+        print(0); sys.exit()
+for k in range(1, 71):
+    state = open(os.path.join(states, f'{k}.rgb'), 'rb').read()
+    if all(row(top + y, left, left + w) == state[y * w * 3:(y + 1) * w * 3] for y in range(h)):
+        print(k); sys.exit()
+print(0)
+PY
+}
+
+screenshot "$desktop_dir/before.rgb"
+as_user xscreensaver -no-splash >"$desktop_dir/xscreensaver.log" 2>&1 &
+desktop_pids+=($!)
+running() { as_user xscreensaver-command -version >/dev/null 2>&1; }
+wait_until 20 running || { cat "$desktop_dir/xscreensaver.log" >&2; fail "xscreensaver did not start"; }
+
+as_user xscreensaver-command -activate >/dev/null
+mode_pid=""
+find_mode() { mode_pid=$(pgrep -u "$user" -x vorlendaze | head -n1); [ -n "$mode_pid" ]; }
+wait_until 20 find_mode || { cat "$desktop_dir/xscreensaver.log" >&2; fail "xscreensaver started no vorlendaze"; }
+[ "$(readlink "/proc/$mode_pid/exe")" = "$prefix/libexec/vorlendaze/vorlendaze" ] || fail "not the installed program"
+
+# Three different exact pass states, the picture centred on white.
+seen=()
+three_states() {
+  screenshot "$desktop_dir/now.rgb"
+  local state
+  state=$(shown_state "$desktop_dir/now.rgb")
+  if [ "$state" != 0 ] && [[ " ${seen[*]} " != *" $state "* ]]; then seen+=("$state"); fi
+  [ ${#seen[@]} -ge 3 ]
+}
+wait_until 60 three_states || { cat "$desktop_dir/xscreensaver.log" >&2; fail "saw pass states '${seen[*]}' only"; }
+
+as_user xscreensaver-command -deactivate >/dev/null
+# Exited: no such process, or one only waiting to be reaped (its parent xscreensaver-gfx has
+# ended too, and a container's first process may never reap it).
+mode_gone() { ! kill -0 "$mode_pid" 2>/dev/null || [[ "$(ps -o stat= -p "$mode_pid")" == Z* ]]; }
+wait_until "$seconds_to_end" mode_gone || { ps -o pid,stat,ppid,comm -p "$mode_pid" >&2; tail -5 "$desktop_dir/xscreensaver.log" >&2; fail "the display mode still runs $seconds_to_end s after -deactivate"; }
+as_is_before() { screenshot "$desktop_dir/after.rgb"; cmp -s "$desktop_dir/before.rgb" "$desktop_dir/after.rgb"; }
+wait_until 5 as_is_before || fail "something is left on screen after -deactivate"
+grep -i "vorlendaze:" "$desktop_dir/xscreensaver.log" && fail "the mode reported an error"
+echo "PASS: xscreensaver ran the installed mode (states ${seen[*]}) and ended it"
