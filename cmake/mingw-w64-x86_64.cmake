@@ -1,5 +1,5 @@
 # Cross-build for 64-bit Windows with Debian's mingw-w64 (g++-mingw-w64-x86-64):
-#   cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+#   cmake --preset windows   (CMakePresets.json; scripts/build-windows)
 # The posix-thread variant, so that std::thread and std::mutex exist (its threads also start
 # with the x87 unit in extended precision, which the colour engine relies on). Everything is
 # linked statically: the .scr runs without any mingw DLL beside it.
