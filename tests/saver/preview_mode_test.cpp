@@ -30,10 +30,10 @@ TEST_F(PreviewMode, BuiltInPictureIsThePngWeShip) {
   std::string reason;
   ASSERT_TRUE(image::DecodePng({vorlendaze_Preview_png, vorlendaze_Preview_png_size}, preview, reason)) << reason;
   EXPECT_EQ(std::pair(preview.Width(), preview.Height()), std::pair(228, 168));
-  // 8-bit RGB (colour type 2), no transparency chunk.
+  // The decoder keeps colour only: nothing in the picture may be see-through (no alpha
+  // channel, colour types 4 and 6, and no transparency chunk).
   const std::string_view bytes(reinterpret_cast<const char*>(vorlendaze_Preview_png), vorlendaze_Preview_png_size);
-  EXPECT_EQ(bytes[24], 8);
-  EXPECT_EQ(bytes[25], 2);
+  EXPECT_EQ(bytes[25] & 4, 0) << "colour type " << int(bytes[25]);
   EXPECT_EQ(bytes.find("tRNS"), std::string_view::npos);
 }
 

@@ -30,7 +30,6 @@ struct Rgb {
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
-// Little-endian, zero bytes past the fourth (a shift by 32 or more is undefined).
 // A bottom-up 24-bit BMP of the given rows (top row first).
 Bytes Bmp24(const std::vector<std::vector<Rgb>>& rows) {
   vorlendaze::image::bmp::testing::BmpFields fields;
