@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/backend/desktop_driver.h"
 #include "tests/backend/recording_events.h"
@@ -71,14 +72,14 @@ TEST_F(BackendPromises, TrackingRegionReportsThePointerEnteringAndLeaving) {
   events.Clear();
   const std::string entered = "entered " + std::to_string(region), left = "left " + std::to_string(region);
   driver->MovePointer({115, 115});
-  ASSERT_TRUE(PumpUntil([&] { return events.Pointer().size() == 1; })) << "no enter";
-  EXPECT_EQ(events.Pointer().back(), entered);
+  ASSERT_TRUE(PumpUntil([&] { return !events.Pointer().empty(); })) << "no enter";
+  EXPECT_EQ(events.Pointer(), std::vector<std::string>{entered});
   driver->MovePointer({129, 129});  // the last pixel inside
   Settle();
-  EXPECT_EQ(events.Pointer().size(), 1u) << "moving within is no crossing";
+  EXPECT_EQ(events.Pointer(), std::vector<std::string>{entered}) << "moving within is no crossing";
   driver->MovePointer({130, 115});
-  ASSERT_TRUE(PumpUntil([&] { return events.Pointer().size() == 2; })) << "no leave";
-  EXPECT_EQ(events.Pointer().back(), left);
+  ASSERT_TRUE(PumpUntil([&] { return events.Pointer().size() >= 2; })) << "no leave";
+  EXPECT_EQ(events.Pointer(), (std::vector<std::string>{entered, left}));
 }
 
 // ---- keys ----

@@ -14,15 +14,7 @@ HWND ToHwnd(NativeHandle handle) { return reinterpret_cast<HWND>(static_cast<std
 class Win32Driver : public DesktopDriver {
  public:
   Backend& Desktop() override { return backend_; }
-  void MovePointer(Point screen) override {
-    SetCursorPos(screen.x, screen.y);
-    // What the system sends the window under the pointer when it moves there.
-    if (const HWND under = WindowFromPoint(POINT{screen.x, screen.y})) {
-      POINT client{screen.x, screen.y};
-      ScreenToClient(under, &client);
-      PostMessageW(under, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
-    }
-  }
+  void MovePointer(Point screen) override { SetCursorPos(screen.x, screen.y); }
   void PressKey() override {
     HWND focused = GetFocus();
     if (focused == nullptr) focused = GetForegroundWindow();
