@@ -1,6 +1,8 @@
 // The benchmark's 1920 × 1080 pictures.
 #pragma once
 
+#include <cstddef>
+
 #include "engine/pixels.h"
 
 namespace vorlendaze {
@@ -16,5 +18,8 @@ Bitmap32 NoisePicture();
 
 // Distinct colours (R, G, B) of a bitmap.
 std::size_t DistinctColours(const Bitmap32& bitmap);
+
+// Writes the bitmap as a 24-bit bottom-up BMP; false when the file could not be written.
+bool WriteBmp24(const Bitmap32& bitmap, const char* path);
 
 }  // namespace vorlendaze

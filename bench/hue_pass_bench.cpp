@@ -2,13 +2,22 @@
 // right after a (re-)read, against one plain copy of the bitmap as the floor.
 #include <benchmark/benchmark.h>
 
+#if defined(__linux__)
+#include <malloc.h>
+#endif
+
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <memory>
 #include <vector>
 
 #include "bench/bench_pictures.h"
 #include "engine/hue_cycle.h"
 #include "engine/hue_tables.h"
+#include "image/bmp/bmp_reader.h"
 
 namespace vorlendaze {
 namespace {
@@ -95,8 +104,9 @@ void BM_SteadyPass(benchmark::State& state) {
 }
 BENCHMARK(BM_SteadyPass)->Arg(kPhotoLike)->Arg(kNoise)->Unit(benchmark::kMillisecond);
 
-// The first pass on a freshly read bitmap (analysis, then the pass), in the saver's rhythm:
-// the rest of each cycle runs untimed, so the memory the cycle uses is in use already.
+// The first pass on a freshly read bitmap of the same file, in the saver's rhythm (the re-read
+// pass: the pixels are checked against the last analysis, which is kept; then the pass): the
+// rest of each cycle runs untimed, so the memory the cycle uses is in use already.
 void BM_FirstPass(benchmark::State& state) {
   const Bitmap32& picture = PictureOf(state);
   HueCycle cycle;
@@ -115,6 +125,69 @@ void BM_FirstPass(benchmark::State& state) {
   ReportMemory(state, cycle, picture);
 }
 BENCHMARK(BM_FirstPass)->Arg(kPhotoLike)->Arg(kNoise)->Unit(benchmark::kMillisecond);
+
+// The same for a file that changed between reads (its last pixel, the worst case for the
+// check): every read is analysed afresh.
+void BM_FirstPassChanged(benchmark::State& state) {
+  const Bitmap32& picture = PictureOf(state);
+  Bitmap32 changed = picture;
+  changed.Pixels()[changed.PixelCount() - 1].G ^= 1;
+  HueCycle cycle;
+  Bitmap32 bitmap = picture;
+  for (int pass = 0; pass < HueCycle::kPrecomputedPasses; ++pass) cycle.Pass(bitmap);
+  bool odd = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    odd = !odd;
+    bitmap = odd ? changed : picture;
+    state.ResumeTiming();
+    cycle.Pass(bitmap);
+    state.PauseTiming();
+    for (int pass = 1; pass < HueCycle::kPrecomputedPasses; ++pass) cycle.Pass(bitmap);
+    state.ResumeTiming();
+  }
+  Describe(state, picture);
+}
+BENCHMARK(BM_FirstPassChanged)->Arg(kPhotoLike)->Arg(kNoise)->Unit(benchmark::kMillisecond);
+
+// The whole re-read pass as the saver runs it: the file read and decoded, then the pass; the
+// file unchanged (0) or changed between reads (1: its last pixel, every other read). Freed
+// memory is kept for reuse as the X11 backend keeps it (x11_backend.cpp), so the buffers are
+// warm, as in the saver.
+void BM_RereadPassFromFile(benchmark::State& state) {
+#if defined(__linux__)
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#endif
+  const Bitmap32 picture = PhotoLikePicture();
+  Bitmap32 changed = picture;
+  changed.Pixels()[changed.PixelCount() - 1].G ^= 1;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  const std::string same = (folder / "vorlendaze-bench-photo.bmp").string();
+  const std::string other = (folder / "vorlendaze-bench-photo-changed.bmp").string();
+  WriteBmp24(picture, same.c_str());
+  WriteBmp24(changed, other.c_str());
+  HueCycle cycle;
+  Bitmap32 bitmap;
+  std::string reason;
+  image::bmp::LoadBmpFile(same, bitmap, reason);
+  for (int pass = 0; pass < HueCycle::kPrecomputedPasses; ++pass) cycle.Pass(bitmap);
+  bool odd = false;
+  for (auto _ : state) {
+    odd = !odd;
+    Bitmap32 read;
+    image::bmp::LoadBmpFile(state.range(0) == 1 && odd ? other : same, read, reason);
+    bitmap = std::move(read);
+    cycle.Pass(bitmap);
+    state.PauseTiming();
+    for (int pass = 1; pass < HueCycle::kPrecomputedPasses; ++pass) cycle.Pass(bitmap);
+    state.ResumeTiming();
+  }
+  state.SetLabel(state.range(0) == 1 ? "photo-like, changed file" : "photo-like, same file");
+  std::filesystem::remove(same);
+  std::filesystem::remove(other);
+}
+BENCHMARK(BM_RereadPassFromFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The first pass of a new HueCycle, as at start-up: its memory is fresh as well (the shared
 // tables are not rebuilt; they cost one more pass-sized wait once per process).
@@ -137,6 +210,33 @@ void BM_FirstPassFresh(benchmark::State& state) {
   state.counters["held_after_MiB"] = double(memory) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_FirstPassFresh)->Arg(kPhotoLike)->Arg(kNoise)->Unit(benchmark::kMillisecond);
+
+// The first whole cycle of a new HueCycle, as after start-up (fresh memory included); its
+// slowest pass after the first, against the steady pass.
+void BM_FirstCycleFresh(benchmark::State& state) {
+  const Bitmap32& picture = PictureOf(state);
+  Bitmap32 bitmap;
+  double slowest_later_ms = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto cycle = std::make_unique<HueCycle>();
+    bitmap = picture;
+    state.ResumeTiming();
+    cycle->Pass(bitmap);
+    for (int pass = 2; pass <= HueCycle::kPrecomputedPasses; ++pass) {
+      const auto start = std::chrono::steady_clock::now();
+      cycle->Pass(bitmap);
+      slowest_later_ms = std::max(
+          slowest_later_ms, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.PauseTiming();
+    cycle.reset();
+    state.ResumeTiming();
+  }
+  Describe(state, picture);
+  state.counters["slowest_pass_2_to_70_ms"] = slowest_later_ms;
+}
+BENCHMARK(BM_FirstCycleFresh)->Arg(kPhotoLike)->Arg(kNoise)->Unit(benchmark::kMillisecond);
 
 // A whole cycle as the saver runs it, after the first: a re-read (its copy not timed) and
 // 70 passes.

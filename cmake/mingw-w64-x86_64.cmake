@@ -1,8 +1,7 @@
 # Cross-build for 64-bit Windows with Debian's mingw-w64 (g++-mingw-w64-x86-64):
 #   cmake --preset windows   (CMakePresets.json; scripts/build-windows)
-# The posix-thread variant, so that std::thread and std::mutex exist (its threads also start
-# with the x87 unit in extended precision, which the colour engine relies on). Everything is
-# linked statically: the .scr runs without any mingw DLL beside it.
+# The posix-thread variant, so that std::thread and std::mutex exist. Everything is linked
+# statically: the .scr runs without any mingw DLL beside it.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

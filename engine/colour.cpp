@@ -7,19 +7,11 @@
 
 namespace vorlendaze {
 
-// HSVtoRGB's intensities are defined in the x87 80-bit extended format, and binary32 hue
-// arithmetic must not be widened; both hold on x86-64 GCC and mingw-w64.
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "long double must be the 80-bit extended format (64-bit significand)");
+// RGBtoHSV's hue arithmetic is defined in binary32 and must not be widened. (HSVtoRGB's
+// intensities, defined in the 80-bit extended format, are worked out in integers: see
+// intensities.cpp.)
 static_assert(std::numeric_limits<float>::digits == 24 && FLT_EVAL_METHOD == 0,
               "float arithmetic must be evaluated in binary32");
-
-namespace {
-
-// Round to nearest, ties to even, in the default rounding mode.
-std::int32_t RoundExtended(long double x) { return std::int32_t(std::llrint(x)); }
-
-}  // namespace
 
 void RGBtoHSV(std::uint8_t Red, std::uint8_t Green, std::uint8_t Blue, std::int32_t& Hue,
               std::uint8_t& Saturation, std::uint8_t& Value) {
@@ -47,19 +39,6 @@ void RGBtoHSV(std::uint8_t Red, std::uint8_t Green, std::uint8_t Blue, std::int3
   H = H * 60.0f;
   if (H < 0.0f) H = H + 360.0f;
   Hue = std::int32_t(std::lrint(H));
-}
-
-std::int32_t IntensityT1(std::uint8_t S, std::uint8_t V) {
-  const long double t1 = (long double)((255 - S) * V) / 255.0L;
-  return RoundExtended(t1);
-}
-
-std::int32_t IntensityT2(std::uint8_t S, std::int32_t d, std::uint8_t V) {
-  long double t2 = (long double)(S * d) / 360.0L;
-  t2 = 255.0L - t2;
-  t2 = t2 * (long double)V;
-  t2 = t2 / 255.0L;
-  return RoundExtended(t2);
 }
 
 std::int32_t HSVtoRGB(std::int32_t H, std::uint8_t S, std::uint8_t V) {

@@ -14,8 +14,10 @@ void RGBtoHSV(std::uint8_t Red, std::uint8_t Green, std::uint8_t Blue, std::int3
 std::int32_t HSVtoRGB(std::int32_t H, std::uint8_t S, std::uint8_t V);
 
 // HSVtoRGB's intensities, rounded to the nearest integer (ties to even) after evaluation in
-// the 80-bit extended format: t1 = (255 - S) * V / 255 and t2 = (255 - S * d / 360) * V / 255;
-// t3 is t2 of 360 - d. Exposed so that tables of them come from the very same arithmetic.
+// the 80-bit extended format, each operation rounded in the written order (the results are
+// worked out exactly in integers, on any processor): t1 = (255 - S) * V / 255 and
+// t2 = (255 - S * d / 360) * V / 255; t3 is t2 of 360 - d. Exposed so that tables of them
+// come from the very same arithmetic.
 std::int32_t IntensityT1(std::uint8_t S, std::uint8_t V);
 std::int32_t IntensityT2(std::uint8_t S, std::int32_t d, std::uint8_t V);
 

@@ -22,8 +22,9 @@ std::size_t ColourPalette::Collect(const TRGB32* pixels, std::size_t n) {
   return count;
 }
 
-// The numbering loop, built twice: for processors with the popcount instruction, which
-// halves its time, and for any x86-64.
+// The numbering loop, on x86-64 built twice: for processors with the popcount instruction,
+// which halves its time, and for any x86-64. Elsewhere (64-bit ARM) population count is part
+// of the baseline instruction set.
 namespace {
 
 using Numbering = void (*)(const ColourPalette& palette, std::uint32_t* numbers,
@@ -45,16 +46,25 @@ using Numbering = void (*)(const ColourPalette& palette, std::uint32_t* numbers,
   }
 }
 
+void NumberPortably(const ColourPalette& palette, std::uint32_t* numbers, const TRGB32* pixels,
+                    std::size_t n, std::uint32_t* index, std::uint32_t* colours) {
+  NumberPixels(palette, numbers, pixels, n, index, colours);
+}
+
+#if defined(__x86_64__)
 [[gnu::target("popcnt")]] void NumberWithPopcount(const ColourPalette& palette, std::uint32_t* numbers,
                                                   const TRGB32* pixels, std::size_t n,
                                                   std::uint32_t* index, std::uint32_t* colours) {
   NumberPixels(palette, numbers, pixels, n, index, colours);
 }
 
-void NumberPortably(const ColourPalette& palette, std::uint32_t* numbers, const TRGB32* pixels,
-                    std::size_t n, std::uint32_t* index, std::uint32_t* colours) {
-  NumberPixels(palette, numbers, pixels, n, index, colours);
+Numbering ChooseNumbering() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("popcnt") ? NumberWithPopcount : NumberPortably;
 }
+#else
+Numbering ChooseNumbering() { return NumberPortably; }
+#endif
 
 }  // namespace
 
@@ -66,8 +76,7 @@ void ColourPalette::NumberByAppearance(const TRGB32* pixels, std::size_t n,
     std::vector<std::uint32_t>().swap(numbers_);
   }
   numbers_.assign(count_, ~0u);
-  static const Numbering number =
-      (__builtin_cpu_init(), __builtin_cpu_supports("popcnt")) ? NumberWithPopcount : NumberPortably;
+  static const Numbering number = ChooseNumbering();
   number(*this, numbers_.data(), pixels, n, index, colours);
 }
 

@@ -46,7 +46,9 @@ class PassCadence {
 
 // The hue pass, fast: bit-identical to HuePassLiteral on every input. Keeps what it learned
 // about the bitmap between passes; a bitmap whose content version it did not produce itself
-// (a fresh read, any outside write, another bitmap) is analysed again first.
+// (a fresh read, any outside write, another bitmap) is analysed again first, unless it holds
+// exactly the pixels of the last analysis (the same file read again), with which the cycle
+// starts again from what that analysis found.
 //
 // A pass maps each colour by one fixed function, so the work is done per distinct colour:
 // the analysis numbers the picture's colours and works out their colours for as many coming
@@ -74,6 +76,9 @@ class HueCycle {
 
   // Bytes held between passes (tables shared by all HueCycles not included).
   std::size_t MemoryBytes() const;
+  // Pictures analysed so far (numbering their colours, or finding they have too many): a
+  // re-read that gives the pixels analysed last is not analysed again. For tests and benchmarks.
+  std::uint64_t Analyses() const;
 
  private:
   struct State;

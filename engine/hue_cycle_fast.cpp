@@ -7,6 +7,7 @@
 #include "engine/colour_palette.h"
 #include "engine/hue_cycle.h"
 #include "engine/hue_tables.h"
+#include "engine/ring_memory.h"
 
 namespace vorlendaze {
 
@@ -15,15 +16,26 @@ namespace vorlendaze {
 // ring; what it cannot hold is worked out a share per pass, right after the pixels are
 // written, so passes cost about the same until the next re-read.
 //
+// Behind the ring, in the room the palette's numbering leaves free, the colours as read: a
+// re-read whose pixels are those again (every pixel its number's colour) keeps the analysis
+// and starts the cycle again from them, instead of numbering the colours afresh.
+//
 // The ring's room is reserved once and kept. Memory touched for the first time can cost far
 // more than the arithmetic (a page fault per 4 KiB, around 13 µs each in some virtual
-// machines), so the analysis fills only the part of the ring already touched, at least one
-// slot, and leaves the rest of the cycle to the per-pass share: the first pass stays quick
-// and the first cycle touches the ring a slot or so per pass.
+// machines), so the analysis touches what the cycle will use once, when the room is reserved,
+// rather than pass by pass through the first cycle; it then fills only one slot and leaves
+// the rest of the cycle to the per-pass share, so the first pass stays quick.
 struct HueCycle::State {
   explicit State(std::size_t precompute_bytes) : precompute_bytes(precompute_bytes) {}
 
   void Analyse(const Bitmap32& bitmap);
+  // The bitmap holds exactly the colours the analysis numbered, each pixel at its place.
+  bool SameAsAnalysed(const Bitmap32& bitmap) const;
+  // Starts the cycle again from the colours as read, keeping the analysis.
+  void Restart();
+  // Makes the room's first `entries` entries resident, so no pass pays for fresh pages.
+  void Touch(std::size_t entries);
+  std::uint32_t* Originals() const { return colours.get() + std::size_t(slots) * palette_size; }
   void Pass(Bitmap32& bitmap);
   // The palette colours of pass `pass` since the analysis, finishing them if need be.
   const std::uint32_t* ColoursOf(std::int64_t pass);
@@ -40,6 +52,8 @@ struct HueCycle::State {
   bool known = false;           // the bitmap is as the last pass left it
   std::uint64_t version = 0;    // its content version then
   std::size_t pixel_count = 0;
+  std::int32_t width = 0, height = 0;  // of the bitmap analysed
+  std::uint64_t analyses = 0;
   bool per_pixel = false;       // each pixel mapped directly, no palette
   std::int64_t passes = 0;      // passes since the analysis
   std::uint32_t alpha = 0;      // the one A of every pixel, in bits 24-31 ...
@@ -48,7 +62,7 @@ struct HueCycle::State {
   ColourPalette palette;
   std::size_t palette_size = 0;
   std::vector<std::uint32_t> index;     // palette number per pixel
-  std::unique_ptr<std::uint32_t[]> colours;  // the ring: slots × palette_size of its room
+  RingMemory colours;  // the ring: slots × palette_size of its room
   std::size_t room = 0;                 // entries reserved for the ring
   std::size_t touched = 0;              // entries of the ring ever written
   std::int64_t slots = 0;
@@ -62,6 +76,8 @@ HueCycle::HueCycle(std::size_t precompute_bytes)
 HueCycle::~HueCycle() = default;
 
 void HueCycle::Pass(Bitmap32& bitmap) { state_->Pass(bitmap); }
+
+std::uint64_t HueCycle::Analyses() const { return state_->analyses; }
 
 std::size_t HueCycle::MemoryBytes() const {
   return state_->palette.MemoryBytes() +
@@ -81,7 +97,10 @@ static void ResizeExactly(std::vector<T>& v, std::size_t n) {
 void HueCycle::State::Analyse(const Bitmap32& bitmap) {
   const TRGB32* pixels = bitmap.Pixels();
   pixel_count = bitmap.PixelCount();
+  width = bitmap.Width();
+  height = bitmap.Height();
   passes = 0;
+  ++analyses;
 
   std::uint32_t all = ~0u, any = 0;
   for (std::size_t i = 0; i < pixel_count; ++i) {
@@ -107,18 +126,57 @@ void HueCycle::State::Analyse(const Bitmap32& bitmap) {
   ResizeExactly(index, pixel_count);
   const std::size_t wanted_room = precompute_bytes / sizeof(std::uint32_t);
   if (room != wanted_room) {
-    colours.reset(new std::uint32_t[wanted_room]);  // reserved, not yet touched
+    colours.Reserve(wanted_room);  // reserved, not yet touched
     room = wanted_room;
     touched = 0;
   }
+  // The ring's slots and the colours as read behind them.
+  Touch((std::size_t(slots) + 1) * palette_size);
+  palette.NumberByAppearance(pixels, pixel_count, index.data(), Originals());
+  known_passes = 0;  // nothing of the ring belongs to this picture yet
+  known_entries = 0;
+  Restart();
+}
+
+bool HueCycle::State::SameAsAnalysed(const Bitmap32& candidate) const {
+  if (per_pixel || palette_size == 0 || candidate.Width() != width || candidate.Height() != height) return false;
+  const std::uint32_t* originals = Originals();
+  const std::uint32_t* number = index.data();
+  const TRGB32* pixels = candidate.Pixels();
+  // With one A throughout, it must be that A again (it is part of the ring's colours);
+  // otherwise each pixel keeps its own A through the passes and only R, G, B matter.
+  const std::uint32_t mask = one_alpha ? ~0u : 0x00FFFFFFu;
+  const std::uint32_t with = one_alpha ? alpha : 0;
+  std::uint32_t differs = 0;
+  // Rows at a time, without a branch per pixel; a changed picture usually shows in the first.
+  const std::size_t row = std::size_t(width);
+  for (std::size_t at = 0; at < pixel_count && differs == 0; at += row) {
+    for (std::size_t i = at; i < at + row; ++i)
+      differs |= (std::bit_cast<std::uint32_t>(pixels[i]) & mask) ^ (originals[number[i]] | with);
+  }
+  return differs == 0;
+}
+
+void HueCycle::State::Restart() {
+  passes = 0;
+  // The ring still holds pass 1 on, unless the cycle ran past it: keep what it has.
+  if (known_passes >= 1 && known_passes + (known_entries > 0 ? 1 : 0) <= slots) return;
   // Slot 0 first holds the colours as read: pass 1's colours are worked out in place.
-  palette.NumberByAppearance(pixels, pixel_count, index.data(), colours.get());
-  touched = std::max(touched, palette_size);
+  std::copy_n(Originals(), palette_size, colours.get());
   known_passes = 0;
   known_entries = 0;
-  const std::int64_t filled = std::clamp(std::int64_t(touched / palette_size), std::int64_t{1}, slots);
-  share = ShareAfter(filled);
-  ColoursOf(filled);
+  share = ShareAfter(1);
+  ColoursOf(1);
+}
+
+void HueCycle::State::Touch(std::size_t entries) {
+  if (entries <= touched) return;
+  // One write per page is enough to fault it in; the values are written before being read.
+  constexpr std::size_t kPageEntries = 4096 / sizeof(std::uint32_t);
+  std::uint32_t* room_start = colours.get();
+  for (std::size_t i = touched; i < entries; i += kPageEntries) room_start[i] = 0;
+  room_start[entries - 1] = 0;
+  touched = entries;
 }
 
 std::size_t HueCycle::State::ShareAfter(std::int64_t filled) const {
@@ -133,7 +191,6 @@ void HueCycle::State::WorkOut(std::size_t from, std::size_t to) {
   const std::uint32_t* before =
       pass == 1 ? slot : colours.get() + std::size_t((pass - 2) % slots) * palette_size;
   tables.PassAll(before + from, slot + from, to - from, 0, alpha);
-  touched = std::max(touched, at + to);
   known_entries = to;
   if (to == palette_size) {
     known_passes = pass;
@@ -161,7 +218,10 @@ void HueCycle::State::Pass(Bitmap32& bitmap) {
     return;
   }
   if (!known || bitmap.Version() != version || bitmap.PixelCount() != pixel_count) {
-    Analyse(bitmap);
+    if (SameAsAnalysed(bitmap))
+      Restart();
+    else
+      Analyse(bitmap);
   }
   TRGB32* pixels = bitmap.Pixels();
   ++passes;

@@ -53,7 +53,7 @@ HueTables::HueTables()
     : hues_(6 * kPairs),
       pass_layouts_(6 * kPairs + kGatherSlack),
       rows_(std::size_t(kPairs) * kRowBytes + kGatherSlack),
-      avx2_((__builtin_cpu_init(), __builtin_cpu_supports("avx2"))) {
+      avx2_(ProcessorHasAvx2()) {
   // Keys no colour has (r >= g >= b but r < b, and its reverse) keep shape 0.
   for (std::uint32_t o = 0; o < 6; ++o) {
     const Ordering& ordering = kOrderings[o];

@@ -106,6 +106,9 @@ class HueTables {
   }
 
   static Layout LayoutOf(std::int32_t h);
+  // The AVX2 code and the test for it, built only for x86 (hue_tables_avx2.cpp); elsewhere
+  // the processor never has it (hue_tables_no_avx2.cpp).
+  static bool ProcessorHasAvx2();
   void PassAllWithAvx2(const void* in, void* out, std::size_t n, std::uint32_t keep,
                        std::uint32_t add) const;
 

@@ -10,6 +10,11 @@
 
 namespace vorlendaze {
 
+bool HueTables::ProcessorHasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
 __attribute__((target("avx2"))) void HueTables::PassAllWithAvx2(const void* in, void* out,
                                                                 std::size_t n,
                                                                 std::uint32_t keep,

@@ -144,7 +144,8 @@ class Backend {
   virtual void SetBounds(WindowId window, const Rect& bounds) = 0;
   virtual void SetCursor(WindowId window, Cursor cursor) = 0;
   virtual NativeHandle HandleOf(WindowId window) = 0;
-  // Makes the window a child of the host; false when that failed (no such host).
+  // Makes the window a child of the host; false when that failed: no such host, or one that
+  // cannot hold a preview (the desktop's root or desktop window, a window of another screen).
   virtual bool SetParent(WindowId window, NativeHandle host) = 0;
   // False when the window or any of its ancestors is hidden, or it no longer exists.
   virtual bool IsWindowVisible(WindowId window) = 0;
@@ -156,14 +157,20 @@ class Backend {
   // The window's back buffer at its current client size, holding the window's colour when
   // new; valid until the next call that changes the window's size.
   virtual Surface BackBuffer(WindowId window) = 0;
-  // Puts the given part of the back buffer on screen.
+  // Puts the given part of the back buffer on screen, at the display's next refresh that keeps
+  // the previous frame up for its whole number of refreshes (frame_pacing.h).
   virtual void Present(WindowId window, const Rect& changed) = 0;
+  // True while the window's last presented frame is not yet on screen. The toolkit draws
+  // nothing new meanwhile, so passes follow the display. PumpEvents's wait also ends when the
+  // frame is shown. A backend that cannot tell gives up waiting after a few refreshes.
+  virtual bool FramePending(WindowId window) = 0;
 
   // ---- events and time ----
   // Milliseconds on a monotonic clock.
   virtual std::uint64_t NowMs() = 0;
   // Dispatches every pending event to its window's WindowEvents. With a deadline and nothing
-  // pending, first waits until an event arrives or the clock reaches the deadline.
+  // pending, first waits until an event arrives, a pending frame is shown, or the clock
+  // reaches the deadline.
   virtual void PumpEvents(std::optional<std::uint64_t> wait_until_ms) = 0;
 };
 

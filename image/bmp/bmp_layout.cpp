@@ -1,5 +1,6 @@
 #include "image/bmp/bmp_layout.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "image/bmp/little_endian.h"
@@ -176,7 +177,8 @@ bool CheckDimensions(const InfoFields& f, BmpLayout& layout, std::string& reason
     return false;
   }
   if (!Bitmap32::SizeAllowed(f.width, height)) {
-    reason = "bitmap too large (2 GiB or more)";
+    reason = "bitmap too large (" + std::to_string(f.width) + " x " + std::to_string(height) +
+             " pixels, 2 GiB or more)";
     return false;
   }
   layout.width = std::int32_t(f.width);
@@ -215,8 +217,12 @@ bool SetMasks(const std::uint32_t (&masks)[4], BmpLayout& layout, std::string& r
 
 }  // namespace
 
-bool ReadBmpLayout(std::span<const std::uint8_t> file, BmpLayout& layout, std::string& reason) {
-  const std::uint64_t size = file.size();
+bool ReadBmpLayout(std::span<const std::uint8_t> file, std::uint64_t size, BmpLayout& layout,
+                   std::string& reason) {
+  if (file.size() < std::min<std::uint64_t>(size, kLayoutBytes)) {
+    reason = "read error";
+    return false;
+  }
   if (size == 0) {
     reason = "empty file";
     return false;

@@ -26,6 +26,17 @@ struct ChannelMask {
   std::uint32_t max = 0;
 };
 
+// A part of a picture: columns left..right − 1, rows top..bottom − 1, row 0 the top row.
+struct PixelRect {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t right = 0;
+  std::int32_t bottom = 0;
+  std::int32_t Width() const { return right - left; }
+  std::int32_t Height() const { return bottom - top; }
+  friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
 struct BmpLayout {
   std::int32_t width = 0;
   std::int32_t height = 0;  // always positive; top_down tells the row order
@@ -39,8 +50,13 @@ struct BmpLayout {
   std::uint64_t pixel_offset = 0;  // within the file, at most its size
 };
 
-// Reads and checks the file and info headers, masks and palette. On failure returns false
-// with a short reason for the user.
-bool ReadBmpLayout(std::span<const std::uint8_t> file, BmpLayout& layout, std::string& reason);
+// The file and info headers, masks and palette all lie within a file's first this many bytes.
+inline constexpr std::size_t kLayoutBytes = 2048;
+
+// Reads and checks the file and info headers, masks and palette, from head: the file's first
+// kLayoutBytes (all of it when shorter) of file_size bytes. On failure returns false with a
+// short reason for the user.
+bool ReadBmpLayout(std::span<const std::uint8_t> head, std::uint64_t file_size, BmpLayout& layout,
+                   std::string& reason);
 
 }  // namespace vorlendaze::image::bmp

@@ -1,39 +1,61 @@
 #include "image/bmp/bmp_reader.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
-#include "image/bmp/bmp_layout.h"
 #include "image/bmp/bmp_rle.h"
 #include "image/bmp/bmp_rows.h"
 
 namespace vorlendaze::image::bmp {
 
-bool DecodeBmp(std::span<const std::uint8_t> file, Bitmap32& out, std::string& reason) {
+bool BmpPicture::Open(ByteSource& source, std::string& reason) {
+  std::vector<std::uint8_t> head(std::min<std::uint64_t>(source.Size(), kLayoutBytes));
+  head.resize(source.ReadAt(0, head));
   BmpLayout layout;
-  if (!ReadBmpLayout(file, layout, reason)) return false;
-  const auto pixel_data = file.subspan(layout.pixel_offset);
+  if (!ReadBmpLayout(head, source.Size(), layout, reason)) return false;
   const bool rle = layout.encoding == PixelEncoding::kRle8 || layout.encoding == PixelEncoding::kRle4;
-  if (rle && !RleSizePlausible(layout, pixel_data.size())) {
+  if (rle && !RleSizePlausible(layout, source.Size() - layout.pixel_offset)) {
     reason = "RLE bitmap too large for its data";
     return false;
   }
-  if (!rle && !RowsFitInFile(file, layout)) {
+  if (!rle && !RowsFitInFile(source.Size(), layout)) {
     reason = "truncated pixel data";
     return false;
   }
-  // Every size has been checked against the file, so this allocation is backed by it.
+  source_ = &source;
+  layout_ = layout;
+  return true;
+}
+
+bool BmpPicture::Decode(const PixelRect& wanted, Bitmap32& out, std::string& reason) const {
+  const PixelRect part{std::max(wanted.left, 0), std::max(wanted.top, 0), std::min(wanted.right, Width()),
+                       std::min(wanted.bottom, Height())};
   Bitmap32 decoded;
-  if (!decoded.SetSize(layout.width, layout.height)) {
-    reason = "bitmap too large (2 GiB or more)";
+  if (part.Width() <= 0 || part.Height() <= 0 || source_ == nullptr) {
+    out = std::move(decoded);
+    return true;
+  }
+  // Every size has been checked against the file, so this allocation is backed by it.
+  if (!decoded.SetSize(part.Width(), part.Height())) {
+    reason = "bitmap too large (" + std::to_string(part.Width()) + " x " + std::to_string(part.Height()) +
+             " pixels, 2 GiB or more)";
     return false;
   }
-  if (rle) {
-    DecodeRle(pixel_data, layout, decoded);
-  } else {
-    DecodeRows(file, layout, decoded);
+  if (layout_.encoding == PixelEncoding::kRle8 || layout_.encoding == PixelEncoding::kRle4) {
+    DecodeRle(*source_, layout_, part, decoded);
+  } else if (!DecodeRows(*source_, layout_, part, decoded)) {
+    reason = "read error";
+    return false;
   }
   out = std::move(decoded);
   return true;
+}
+
+bool DecodeBmp(std::span<const std::uint8_t> file, Bitmap32& out, std::string& reason) {
+  MemoryBytes bytes(file);
+  BmpPicture picture;
+  return picture.Open(bytes, reason) && picture.DecodeAll(out, reason);
 }
 
 }  // namespace vorlendaze::image::bmp

@@ -28,19 +28,61 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 
 #include "engine/pixels.h"
+#include "image/bmp/bmp_layout.h"
+#include "image/bmp/byte_source.h"
+#include "image/bmp/opened_file.h"
 
 namespace vorlendaze::image::bmp {
 
+// A BMP picture whose headers have been read and checked; its pixels are decoded on request,
+// all of them or any part, reading only the bytes that part needs (RLE streams: up to the
+// part's top row). A part gives exactly the pixels a whole decode gives there.
+class BmpPicture {
+ public:
+  // Reads and checks the headers from source, which must outlive the picture. On failure
+  // returns false with a reason (e.g. "not a BMP file", "truncated pixel data").
+  bool Open(ByteSource& source, std::string& reason);
+
+  std::int32_t Width() const { return layout_.width; }
+  std::int32_t Height() const { return layout_.height; }
+
+  // Decodes the part of the picture inside `part` into out, sized to that part (0 × 0 when
+  // none of it is inside). False with a reason, out unchanged, when the source cannot give
+  // the bytes the headers promised (a file cut short since it was opened).
+  bool Decode(const PixelRect& part, Bitmap32& out, std::string& reason) const;
+  bool DecodeAll(Bitmap32& out, std::string& reason) const {
+    return Decode(PixelRect{0, 0, Width(), Height()}, out, reason);
+  }
+
+ private:
+  ByteSource* source_ = nullptr;
+  BmpLayout layout_;
+};
+
+// A picture file opened, checked and its headers read: the file stays open, for decoding
+// any part of it later.
+class BmpFile {
+ public:
+  // Opens and checks the file, then its headers; reasons also cover the file system's ("no
+  // such file", "permission denied", "not a regular file").
+  bool Open(const std::filesystem::path& path, std::string& reason);
+  const BmpPicture& Picture() const { return picture_; }
+
+ private:
+  OpenedFile file_;
+  BmpPicture picture_;
+};
+
 // Decodes a BMP file held in memory into a top-down 32-bit bitmap. On failure returns false,
-// sets reason (e.g. "not a BMP file", "truncated pixel data") and leaves out unchanged.
+// sets reason and leaves out unchanged.
 bool DecodeBmp(std::span<const std::uint8_t> file, Bitmap32& out, std::string& reason);
 
-// Reads the file at path and decodes it; reasons also cover the file system's ("no such
-// file", "permission denied").
+// Opens the file at path and decodes all of it.
 bool LoadBmpFile(const std::filesystem::path& path, Bitmap32& out, std::string& reason);
 
 }  // namespace vorlendaze::image::bmp

@@ -1,21 +1,67 @@
 #include "image/bmp/bmp_rle.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace vorlendaze::image::bmp {
 namespace {
 
-// Where the next pixel goes: x from the left, row from the bottom.
+// The stream read in pieces, so that a long one is never held whole.
+class StreamReader {
+ public:
+  StreamReader(ByteSource& file, std::uint64_t from) : file_(file), next_(from), buffer_(kPieceBytes) {}
+
+  // Copies up to count bytes to into; the number copied, fewer at the end of the stream.
+  std::size_t Read(std::uint8_t* into, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+      if (at_ == held_) {
+        at_ = 0;
+        held_ = file_.ReadAt(next_, buffer_);
+        next_ += held_;
+        if (held_ == 0) break;
+      }
+      const std::size_t n = std::min(count - done, held_ - at_);
+      std::copy_n(buffer_.data() + at_, n, into + done);
+      at_ += n;
+      done += n;
+    }
+    return done;
+  }
+
+ private:
+  static constexpr std::size_t kPieceBytes = 64 * 1024;
+  ByteSource& file_;
+  std::uint64_t next_;
+  std::vector<std::uint8_t> buffer_;
+  std::size_t at_ = 0, held_ = 0;
+};
+
+// Where the next pixel goes: x from the left, row from the bottom. Only pixels inside the
+// part are written.
 class RleCursor {
  public:
-  RleCursor(const BmpLayout& layout, TRGB32* pixels) : layout_(layout), pixels_(pixels) {}
+  RleCursor(const BmpLayout& layout, const PixelRect& part, Bitmap32& out)
+      : layout_(layout), part_(part), pixels_(out.Pixels()), rows_above_part_(layout.height - part.top) {}
 
-  bool Done() const { return row_ >= layout_.height; }
+  // Past the top of the picture, or of the part: nothing more can land in it.
+  bool Done() const { return row_ >= rows_above_part_; }
 
   void Put(unsigned index) {
-    if (x_ < layout_.width) {
-      const std::int64_t y = layout_.height - 1 - row_;
-      pixels_[y * layout_.width + x_] = layout_.palette[index];
-      ++x_;
+    if (x_ >= layout_.width) return;
+    if (TRGB32* row = PartRow(); row && x_ >= part_.left && x_ < part_.right) row[x_ - part_.left] = layout_.palette[index];
+    ++x_;
+  }
+
+  // count pixels alternating first, second (RLE8: the same twice).
+  void PutRun(unsigned count, unsigned first, unsigned second) {
+    if (x_ >= layout_.width) return;
+    const std::int64_t end = std::min<std::int64_t>(x_ + count, layout_.width);
+    if (TRGB32* row = PartRow()) {
+      for (std::int64_t x = std::max<std::int64_t>(x_, part_.left); x < std::min<std::int64_t>(end, part_.right); ++x)
+        row[x - part_.left] = layout_.palette[(x - x_) % 2 == 0 ? first : second];
     }
+    x_ = end;
   }
 
   void EndOfLine() {
@@ -29,8 +75,17 @@ class RleCursor {
   }
 
  private:
+  // The current row inside the part, or null.
+  TRGB32* PartRow() const {
+    const std::int64_t y = layout_.height - 1 - row_;
+    if (y < part_.top || y >= part_.bottom) return nullptr;
+    return pixels_ + (y - part_.top) * std::int64_t(part_.Width());
+  }
+
   const BmpLayout& layout_;
+  const PixelRect& part_;
   TRGB32* pixels_;
+  std::int64_t rows_above_part_;
   std::int64_t x_ = 0;
   std::int64_t row_ = 0;
 };
@@ -49,20 +104,16 @@ bool RleSizePlausible(const BmpLayout& layout, std::uint64_t stream_bytes) {
   return pixels <= kRleAlwaysAllowedPixels || pixels / kRlePixelsPerStreamByte < stream_bytes;
 }
 
-void DecodeRle(std::span<const std::uint8_t> stream, const BmpLayout& layout, Bitmap32& out) {
+void DecodeRle(ByteSource& file, const BmpLayout& layout, const PixelRect& part, Bitmap32& out) {
   const bool four_bits = layout.encoding == PixelEncoding::kRle4;
-  RleCursor cursor(layout, out.Pixels());
-  const std::uint8_t* p = stream.data();
-  std::size_t left = stream.size();
-  while (left >= 2 && !cursor.Done()) {
+  RleCursor cursor(layout, part, out);
+  StreamReader stream(file, layout.pixel_offset);
+  std::uint8_t p[256];
+  while (!cursor.Done() && stream.Read(p, 2) == 2) {
     const unsigned count = p[0];
     const unsigned value = p[1];
-    p += 2;
-    left -= 2;
     if (count > 0) {  // count pixels of one byte: RLE4 alternates its two nibbles
-      const unsigned first = four_bits ? value >> 4 : value;
-      const unsigned second = four_bits ? value & 0x0F : value;
-      for (unsigned i = 0; i < count; ++i) cursor.Put(i % 2 == 0 ? first : second);
+      cursor.PutRun(count, four_bits ? value >> 4 : value, four_bits ? value & 0x0F : value);
       continue;
     }
     switch (value) {
@@ -72,19 +123,16 @@ void DecodeRle(std::span<const std::uint8_t> stream, const BmpLayout& layout, Bi
       case 1:
         return;  // end of bitmap
       case 2:
-        if (left < 2) return;
+        if (stream.Read(p, 2) < 2) return;
         cursor.Move(p[0], p[1]);
-        p += 2;
-        left -= 2;
         break;
       default: {  // value literal pixels, padded to a 2-byte boundary
         const std::size_t bytes = four_bits ? (value + 1) / 2 : value;
         const std::size_t padded = (bytes + 1) & ~std::size_t{1};
-        const std::size_t present = bytes <= left ? value : (four_bits ? left * 2 : left);
+        const std::size_t got = stream.Read(p, padded);
+        const std::size_t present = got >= bytes ? value : (four_bits ? got * 2 : got);
         for (unsigned i = 0; i < present; ++i) cursor.Put(RunPixel(p, i, four_bits));
-        if (padded > left) return;
-        p += padded;
-        left -= padded;
+        if (got < padded) return;
       }
     }
   }

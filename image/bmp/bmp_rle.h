@@ -2,10 +2,10 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 
 #include "engine/pixels.h"
 #include "image/bmp/bmp_layout.h"
+#include "image/bmp/byte_source.h"
 
 namespace vorlendaze::image::bmp {
 
@@ -18,9 +18,12 @@ inline constexpr std::uint64_t kRleAlwaysAllowedPixels = std::uint64_t{1} << 16;
 
 bool RleSizePlausible(const BmpLayout& layout, std::uint64_t stream_bytes);
 
-// Decodes the stream into out, which is layout.width × layout.height and all zero. Runs past
-// the right edge are cut at the edge; a stream that ends early, or a delta or end-of-line that
+// Decodes the part of the picture (part inside it) from the stream, the file's bytes from
+// layout.pixel_offset to its end, into out, which is part's size and all zero. Runs past the
+// right edge are cut at the edge; a stream that ends early, or a delta or end-of-line that
 // moves past the top, stops the decoding. Pixels the stream never paints stay 0 (black, A 0).
-void DecodeRle(std::span<const std::uint8_t> stream, const BmpLayout& layout, Bitmap32& out);
+// The work follows the stream's length, not the picture's size: a run costs the same however
+// many of its pixels lie outside the part, and the stream is left once it is above the part.
+void DecodeRle(ByteSource& file, const BmpLayout& layout, const PixelRect& part, Bitmap32& out);
 
 }  // namespace vorlendaze::image::bmp

@@ -2,21 +2,23 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 
 #include "engine/pixels.h"
 #include "image/bmp/bmp_layout.h"
+#include "image/bmp/byte_source.h"
 
 namespace vorlendaze::image::bmp {
 
 // A channel value of a masked pixel, scaled from its mask's width to 0..255 with rounding.
 std::uint8_t ScaleChannel(std::uint32_t pixel, const ChannelMask& channel);
 
-// Whether the file holds every row, up to the last row's last pixel (that row's padding
-// may be missing, as some writers leave it off).
-bool RowsFitInFile(std::span<const std::uint8_t> file, const BmpLayout& layout);
+// Whether a file of file_size bytes holds every row, up to the last row's last pixel (that
+// row's padding may be missing, as some writers leave it off).
+bool RowsFitInFile(std::uint64_t file_size, const BmpLayout& layout);
 
-// Fills out (already layout.width × layout.height) from the file's rows; RowsFitInFile holds.
-void DecodeRows(std::span<const std::uint8_t> file, const BmpLayout& layout, Bitmap32& out);
+// Fills out (already part's size, part inside the picture) with the part's pixels, reading
+// from the file only the bytes of the rows and columns inside it; RowsFitInFile holds. False
+// when a read comes back short (the file shrank since it was checked).
+bool DecodeRows(ByteSource& file, const BmpLayout& layout, const PixelRect& part, Bitmap32& out);
 
 }  // namespace vorlendaze::image::bmp

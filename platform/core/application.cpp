@@ -119,6 +119,15 @@ void TApplication::Run() {
 void TApplication::ProcessMessages() { HandleEvents(std::nullopt); }
 
 void TApplication::HandleEvents(std::optional<std::uint64_t> wait_until_ms) {
+  DispatchEvents(wait_until_ms);
+  bool presented = false;
+  for (const OwnedForm& owned : forms_) {
+    if (owned.form->NeedsPaint()) Guarded([&owned, &presented] { presented |= owned.form->Paint(); });
+  }
+  if (presented) AwaitFramesShown();
+}
+
+void TApplication::DispatchEvents(std::optional<std::uint64_t> wait_until_ms) {
   Desktop().PumpEvents(wait_until_ms);
   while (!posted_.empty()) {
     std::function<void()> event = std::move(posted_.front());
@@ -129,8 +138,14 @@ void TApplication::HandleEvents(std::optional<std::uint64_t> wait_until_ms) {
     const std::uint64_t now = Desktop().NowMs();
     for (std::size_t i = 0; i < timers_.size(); ++i) timers_[i]->RunIfDue(now);
   }
-  for (const OwnedForm& owned : forms_) {
-    if (owned.form->NeedsPaint()) Guarded([&owned] { owned.form->Paint(); });
+}
+
+// The display shows what was just painted before anything new is drawn: the hue loop then
+// runs one pass per shown frame. Events keep being handled, so a close trigger ends the wait
+// (and, through BeendenX, the loop after this pass); painting waits for the next round.
+void TApplication::AwaitFramesShown() {
+  for (std::size_t i = 0; i < forms_.size() && !terminated_; ++i) {
+    while (!terminated_ && i < forms_.size() && forms_[i].form->FramePending()) DispatchEvents(NextDeadline());
   }
 }
 

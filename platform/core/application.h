@@ -45,7 +45,8 @@ class TApplication {
 
   // Shows the main form and handles events until the application ends; then frees the forms.
   void Run();
-  // Handles every pending event (keys, pointer, timers, painting) and returns.
+  // Handles every pending event (keys, pointer, timers, painting) and returns once what it
+  // painted is on screen (at most one frame per display refresh, 60 a second).
   void ProcessMessages();
   // Ends the application once the running handler returns.
   void Terminate() { terminated_ = true; }
@@ -70,7 +71,11 @@ class TApplication {
 
  private:
   void AdoptForm(std::unique_ptr<TForm> form, const TFormClass& form_class, std::function<void()> forget);
+  // Pumps the desktop's events, runs what they posted and the due timers, paints the forms
+  // that need it, and waits until the display has shown what was painted.
   void HandleEvents(std::optional<std::uint64_t> wait_until_ms);
+  void DispatchEvents(std::optional<std::uint64_t> wait_until_ms);
+  void AwaitFramesShown();
   bool HasWork() const;
   std::optional<std::uint64_t> NextDeadline() const;
   void FreeForms();

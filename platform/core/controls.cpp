@@ -35,6 +35,7 @@ void TControl::Invalidate() {
 
 TImage::TImage(TForm& Parent) : TControl(Parent) {
   picture_.OnChange = [this] { PictureChanged(); };
+  picture_.VisiblePart = [this] { return VisiblePicturePart(); };
 }
 
 void TImage::SetAutoSize(bool Value) {
@@ -68,6 +69,15 @@ platform::Rect TImage::PictureArea() const {
   return {x, y, x + w, y + h};
 }
 
+std::optional<TPixelRect> TImage::VisiblePicturePart() const {
+  const platform::Rect dest = PictureArea();
+  if (dest.Width() != picture_.Width() || dest.Height() != picture_.Height()) return std::nullopt;
+  const platform::Rect seen =
+      dest.Intersect(ToRect(BoundsRect())).Intersect({0, 0, Parent().ClientWidth(), Parent().ClientHeight()});
+  if (seen.Empty()) return TPixelRect{};
+  return TPixelRect{seen.left - dest.left, seen.top - dest.top, seen.right - dest.left, seen.bottom - dest.top};
+}
+
 platform::Rect TImage::OpaqueArea() const {
   if (picture_.Width() == 0) return {};
   return PictureArea().Intersect(ToRect(BoundsRect()));
@@ -76,19 +86,26 @@ platform::Rect TImage::OpaqueArea() const {
 // Copies rows where the picture appears at its own size, maps columns and rows to the nearest
 // source pixel where it is scaled; only the part inside clip is touched.
 void TImage::PaintTo(const platform::Surface& surface, const platform::Rect& clip) {
-  const Bitmap32& source = picture_.Bitmap()->Pixels();
+  const TBitmap& bitmap = *picture_.Bitmap();
+  const Bitmap32& source = bitmap.Pixels();
   if (source.Empty()) return;
-  const std::int64_t sw = source.Width(), sh = source.Height();
+  // Picture coordinates; the bitmap holds the part `held` of them (the part that can be seen).
+  const std::int64_t sw = bitmap.Width(), sh = bitmap.Height();
+  const TPixelRect held = bitmap.HeldPart();
   const platform::Rect dest = PictureArea();
-  const platform::Rect area = dest.Intersect(ToRect(BoundsRect())).Intersect(clip);
-  if (area.Empty()) return;
+  platform::Rect area = dest.Intersect(ToRect(BoundsRect())).Intersect(clip);
   const std::int64_t dw = dest.Width(), dh = dest.Height();
+  if (dw == sw && dh == sh)
+    area = area.Intersect({dest.left + held.left, dest.top + held.top, dest.left + held.right, dest.top + held.bottom});
+  else if (!bitmap.HoldsAll())
+    return;  // scaled pictures are held whole
+  if (area.Empty()) return;
   for (std::int32_t y = area.top; y < area.bottom; ++y) {
     const std::int32_t sy = dh == sh ? y - dest.top : std::int32_t((y - dest.top) * sh / dh);
-    const TRGB32* from = source.Row(sy);
+    const TRGB32* from = source.Row(sy - held.top);
     TRGB32* to = surface.pixels + std::size_t(y) * std::size_t(surface.stride);
     if (dw == sw) {
-      std::memcpy(to + area.left, from + (area.left - dest.left), std::size_t(area.Width()) * sizeof(TRGB32));
+      std::memcpy(to + area.left, from + (area.left - dest.left - held.left), std::size_t(area.Width()) * sizeof(TRGB32));
     } else {
       for (std::int32_t x = area.left; x < area.right; ++x) to[x] = from[(x - dest.left) * sw / dw];
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/backend.h"
@@ -84,6 +85,9 @@ class TImage : public TControl {
   void PictureChanged();
   // Where the picture lands: the control, or the picture's own size at its corner or centre.
   platform::Rect PictureArea() const;
+  // The part of the picture inside the control and the form's client area, the only part
+  // that can ever be seen; nothing (all of it) when the picture is drawn scaled.
+  std::optional<TPixelRect> VisiblePicturePart() const;
   TPicture picture_;
   bool auto_size_ = false, stretch_ = false, center_ = false;
 };

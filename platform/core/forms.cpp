@@ -98,12 +98,12 @@ void TForm::InvalidateAll() {
 
 // White (the form's colour) first, then each visible control bottom to top, only inside the
 // marked area; then the desktop shows that area.
-void TForm::Paint() {
-  if (!dirty_ || !shown_) return;
+bool TForm::Paint() {
+  if (!dirty_ || !shown_) return false;
   const platform::Surface surface = Desktop().BackBuffer(window_);
   const platform::Rect clip = dirty_->Intersect({0, 0, surface.width, surface.height});
   dirty_.reset();
-  if (clip.Empty() || surface.pixels == nullptr) return;
+  if (clip.Empty() || surface.pixels == nullptr) return false;
   // The window colour only where no control paints every pixel anyway (the largest such area:
   // in the saver, the full-screen picture), so a pass writes its pixels once.
   platform::Rect covered;
@@ -127,7 +127,10 @@ void TForm::Paint() {
     if (control->Visible()) control->PaintTo(surface, clip);
   }
   Desktop().Present(window_, clip);
+  return true;
 }
+
+bool TForm::FramePending() { return window_ != 0 && Desktop().FramePending(window_); }
 
 TLabel* TForm::LabelOfRegion(platform::RegionId region) {
   for (TControl* control : controls_) {

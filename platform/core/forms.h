@@ -75,7 +75,10 @@ class TForm : public TComponent, private platform::WindowEvents {
   void InvalidateRect(const platform::Rect& area);
   void InvalidateAll();
   bool NeedsPaint() const { return dirty_.has_value() && shown_; }
-  void Paint();
+  // Draws the marked area and presents it; true when a frame went to the desktop.
+  bool Paint();
+  // The last presented frame is not yet on screen.
+  bool FramePending();
   platform::WindowId WindowId() const { return window_; }
   // Releases the desktop window (the application does before freeing the form).
   void DestroyWindow();

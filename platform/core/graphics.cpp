@@ -17,6 +17,22 @@ std::string LowerExtension(const std::string& file_name) {
   return ext;
 }
 
+bool Inside(const TPixelRect& inner, const TPixelRect& outer) {
+  return inner.Width() <= 0 || inner.Height() <= 0 ||
+         (inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+          inner.bottom <= outer.bottom);
+}
+
+TPixelRect Clip(const TPixelRect& r, std::int32_t width, std::int32_t height) {
+  TPixelRect c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width), std::min(r.bottom, height)};
+  if (c.Width() <= 0 || c.Height() <= 0) return {};
+  return c;
+}
+
+void ReportLoadError(const std::string& file_name, const std::string& reason) {
+  ReportError("Cannot load picture \"" + file_name + "\": " + reason);
+}
+
 }  // namespace
 
 void TBitmap::SetWidth(std::int32_t Value) { Resize(Value, Height()); }
@@ -27,26 +43,54 @@ void TBitmap::Resize(std::int32_t width, std::int32_t height) {
   // A zero side empties the bitmap, as a 0-wide bitmap holds no pixels.
   if (width <= 0 || height <= 0) {
     pixels_.SetSize(0, 0);
+    part_.reset();
     return;
   }
-  pixels_.SetSize(width, height);
+  if (!part_) {
+    pixels_.SetSize(width, height);
+    return;
+  }
+  // The held part's top-left stays, so SetSize keeps exactly the pixels still inside.
+  const TPixelRect held = Clip(part_->held, width, height);
+  if (!pixels_.SetSize(held.Width(), held.Height())) return;
+  part_ = Part{width, height, held};
 }
+
+PRGB32Array TBitmap::ScanLine(std::int32_t y) {
+  const TPixelRect held = HeldPart();
+  if (y < held.top || y >= held.bottom) return nullptr;
+  return pixels_.ScanLine(y - held.top);
+}
+
+void TBitmap::Assign(Bitmap32&& pixels, std::int32_t width, std::int32_t height, const TPixelRect& part) {
+  pixels_ = std::move(pixels);
+  if (part == TPixelRect{0, 0, width, height} && pixels_.Width() == width && pixels_.Height() == height)
+    part_.reset();
+  else
+    part_ = Part{width, height, part};
+}
+
+TPicture::TPicture() = default;
+TPicture::~TPicture() = default;
 
 bool TPicture::LoadFromFile(const std::string& FileName) {
   std::string reason;
-  Bitmap32 loaded;
   const std::string ext = LowerExtension(FileName);
-  bool ok = false;
-  if (ext == ".bmp") {
-    ok = image::bmp::LoadBmpFile(std::filesystem::path(std::u8string(FileName.begin(), FileName.end())), loaded, reason);
-  } else {
-    reason = "unknown picture format \"" + ext + "\"";
-  }
-  if (!ok) {
-    ReportError("Cannot load picture \"" + FileName + "\": " + reason);
+  if (ext != ".bmp") {
+    ReportLoadError(FileName, "unknown picture format \"" + ext + "\"");
     return false;
   }
-  Replace(std::move(loaded));
+  auto file = std::make_unique<image::bmp::BmpFile>();
+  if (!file->Open(std::filesystem::path(std::u8string(FileName.begin(), FileName.end())), reason)) {
+    ReportLoadError(FileName, reason);
+    return false;
+  }
+  // The old pixels go now: with the new ones decoded they would be two pictures' worth.
+  bitmap_.Assign(Bitmap32{}, file->Picture().Width(), file->Picture().Height(), {});
+  file_ = std::move(file);
+  file_name_ = FileName;
+  decoded_ = false;
+  if (OnChange) OnChange();
   return true;
 }
 
@@ -58,8 +102,49 @@ bool TPicture::LoadFromPng(std::span<const unsigned char> png, std::string& reas
 }
 
 void TPicture::Replace(Bitmap32&& pixels) {
-  bitmap_.Pixels() = std::move(pixels);
+  file_.reset();
+  file_name_.clear();
+  decoded_ = true;
+  const std::int32_t width = pixels.Width(), height = pixels.Height();
+  bitmap_.Assign(std::move(pixels), width, height, TPixelRect{0, 0, width, height});
   if (OnChange) OnChange();
+}
+
+TPixelRect TPicture::PartToHold() const {
+  const TPixelRect all{0, 0, Width(), Height()};
+  if (!VisiblePart) return all;
+  const std::optional<TPixelRect> seen = VisiblePart();
+  return seen ? Clip(*seen, Width(), Height()) : all;
+}
+
+TBitmap* TPicture::Bitmap() {
+  if (file_name_.empty()) return &bitmap_;
+  const TPixelRect part = PartToHold();
+  if (decoded_ && Inside(part, bitmap_.HeldPart())) return &bitmap_;
+  // A part not held yet, after the file was let go: read again from the file, if it still
+  // holds a picture of this size.
+  if (!file_) {
+    auto file = std::make_unique<image::bmp::BmpFile>();
+    std::string ignored;
+    if (!file->Open(std::filesystem::path(std::u8string(file_name_.begin(), file_name_.end())), ignored) ||
+        file->Picture().Width() != Width() || file->Picture().Height() != Height())
+      return &bitmap_;
+    file_ = std::move(file);
+  }
+  decoded_ = true;
+  Bitmap32 pixels;
+  std::string reason;
+  const bool ok = file_->Picture().Decode(part, pixels, reason);
+  // Let go of the file: on some desktops an open file cannot be replaced or removed.
+  file_.reset();
+  if (!ok) {
+    ReportLoadError(file_name_, reason);
+    bitmap_.Assign(Bitmap32{}, Width(), Height(), {});
+    file_name_.clear();
+    return &bitmap_;
+  }
+  bitmap_.Assign(std::move(pixels), Width(), Height(), part);
+  return &bitmap_;
 }
 
 }  // namespace vorlendaze::toolkit

@@ -91,6 +91,29 @@ void Val(std::string_view S, T& V, int& Code) {
 template void Val<std::int32_t>(std::string_view, std::int32_t&, int&);
 template void Val<std::int64_t>(std::string_view, std::int64_t&, int&);
 
+std::string OneLine(std::string_view Text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string line;
+  line.reserve(Text.size());
+  for (const char c : Text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      line += c;
+    } else if (c == '\n') {
+      line += "\\n";
+    } else if (c == '\r') {
+      line += "\\r";
+    } else if (c == '\t') {
+      line += "\\t";
+    } else {
+      line += "\\x";
+      line += kHex[byte >> 4];
+      line += kHex[byte & 0xF];
+    }
+  }
+  return line;
+}
+
 std::int64_t Round(double X) {
   if (std::isnan(X)) return 0;
   const double r = std::nearbyint(X);  // the default rounding mode: nearest, ties to even

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "platform/core/application.h"
+#include "platform/core/runtime.h"
 
 namespace vorlendaze::toolkit {
 namespace {
@@ -57,7 +58,7 @@ bool IsWindowVisible(HWND Wnd) {
 }
 
 void ReportError(std::string_view Message) {
-  Desktop().ReportError(Message);
+  Desktop().ReportError(OneLine(Message));
   Application->ExitCode = 1;
 }
 

@@ -1,8 +1,11 @@
 #include "platform/headless/headless_desktop.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iostream>
+
+#include "platform/frame_pacing.h"
 
 namespace vorlendaze::platform::headless {
 
@@ -220,6 +223,13 @@ void HeadlessDesktop::Present(WindowId window, const Rect& changed) {
   if (w == nullptr || w->back_buffer.Empty()) return;
   ++w->presents;
   w->last_present = changed;
+  // A frame presented while another still waits takes its place (and its refresh).
+  if (refresh_hz > 0 && !w->pending_refresh) {
+    std::uint64_t refresh = RefreshAt(now_ms_) + 1;
+    if (w->frames_shown > 0)
+      refresh = std::max(refresh, w->last_shown_refresh + std::uint64_t(platform::RefreshesPerPass(refresh_hz)));
+    w->pending_refresh = refresh;
+  }
   const Rect area = changed.Intersect({0, 0, w->back_buffer.Width(), w->back_buffer.Height()});
   for (std::int32_t y = area.top; y < area.bottom; ++y) {
     std::memcpy(w->frame.Pixels() + std::size_t(y) * std::size_t(w->frame.Width()) + area.left,
@@ -227,18 +237,64 @@ void HeadlessDesktop::Present(WindowId window, const Rect& changed) {
   }
 }
 
+bool HeadlessDesktop::FramePending(WindowId window) {
+  ShowDueFrames();
+  const Window* w = Find(window);
+  return w != nullptr && w->pending_refresh.has_value();
+}
+
+std::uint64_t HeadlessDesktop::RefreshTimeMs(std::uint64_t refresh) const {
+  return std::uint64_t(std::ceil(double(refresh) * 1000.0 / refresh_hz));
+}
+
+std::uint64_t HeadlessDesktop::RefreshAt(std::uint64_t ms) const {
+  std::uint64_t refresh = std::uint64_t(double(ms) * refresh_hz / 1000.0);
+  while (RefreshTimeMs(refresh + 1) <= ms) ++refresh;
+  while (refresh > 0 && RefreshTimeMs(refresh) > ms) --refresh;
+  return refresh;
+}
+
+void HeadlessDesktop::ShowDueFrames() {
+  for (Window& w : windows_) {
+    if (!w.pending_refresh || RefreshTimeMs(*w.pending_refresh) > now_ms_) continue;
+    const std::uint64_t refresh = *w.pending_refresh;
+    w.pending_refresh.reset();
+    if (w.frames_shown > 0) {
+      const std::uint64_t between = refresh - w.last_shown_refresh;
+      w.fewest_refreshes_between = w.frames_shown == 1 ? between : std::min(w.fewest_refreshes_between, between);
+      w.most_refreshes_between = std::max(w.most_refreshes_between, between);
+    }
+    ++w.frames_shown;
+    w.last_shown_refresh = refresh;
+  }
+}
+
+std::optional<std::uint64_t> HeadlessDesktop::NextFrameTimeMs() const {
+  std::optional<std::uint64_t> next;
+  for (const Window& w : windows_) {
+    if (!w.pending_refresh) continue;
+    const std::uint64_t at = RefreshTimeMs(*w.pending_refresh);
+    if (!next || at < *next) next = at;
+  }
+  return next;
+}
+
 void HeadlessDesktop::PumpEvents(std::optional<std::uint64_t> wait_until_ms) {
   ++pumps_;
   now_ms_ += pump_step_ms;
   RunDueScript();
+  ShowDueFrames();
   if (pending_.empty() && wait_until_ms && *wait_until_ms > now_ms_) {
-    // Nothing to hear: sleep until the deadline, or until the next scripted moment before it.
+    // Nothing to hear: sleep until the deadline, or until the next scripted moment or shown
+    // frame before it.
     std::uint64_t wake = *wait_until_ms;
     for (const Scripted& s : script_) {
       if (s.time_ms && *s.time_ms < wake) wake = std::max(*s.time_ms, now_ms_);
     }
+    if (const auto frame = NextFrameTimeMs(); frame && *frame < wake) wake = std::max(*frame, now_ms_);
     now_ms_ = wake;
     RunDueScript();
+    ShowDueFrames();
   }
   if (!gave_up_ && now_ms_ >= give_up_at_ms) {
     gave_up_ = true;

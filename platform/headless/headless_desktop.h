@@ -3,8 +3,14 @@
 // to it (windows, paints, the last frame, errors, the pointer shape).
 //
 // Time is virtual: each PumpEvents advances the clock by pump_step_ms, and a wait with a
-// deadline jumps the clock straight to it (or to the next scripted moment before it). Scripted
-// actions run at the start of the pump at which they are due, before that pump's events go out.
+// deadline jumps the clock straight to it (or to the next scripted moment, or the next shown
+// frame, before it). Scripted actions run at the start of the pump at which they are due,
+// before that pump's events go out.
+//
+// The display has a virtual frame clock when refresh_hz is set: refresh k happens at
+// ceil(k * 1000 / refresh_hz) ms, a presented frame goes on screen at the first refresh after
+// it that also keeps the frame before up for its whole number of refreshes, and is pending
+// until then. Without it a frame is on screen the moment it is presented.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +34,7 @@ class HeadlessDesktop : public Backend {
   Size display{1920, 1080};
   bool has_taskbar = true;
   std::uint64_t pump_step_ms = 1;
+  double refresh_hz = 0;  // 0: no frame clock
   // A shown window is given the focus (and told it is activated).
   bool activate_on_show = true;
   // Past this virtual time the desktop asks the program to close, so a test that would hang ends.
@@ -78,6 +85,13 @@ class HeadlessDesktop : public Backend {
     Bitmap32 frame;  // what the window shows: its colour, then what was presented
     int presents = 0;
     Rect last_present;
+    // With a frame clock: frames that went on screen, the refresh of the last one, and the
+    // fewest and most refreshes between two that followed each other.
+    int frames_shown = 0;
+    std::uint64_t last_shown_refresh = 0;
+    std::uint64_t fewest_refreshes_between = 0;
+    std::uint64_t most_refreshes_between = 0;
+    std::optional<std::uint64_t> pending_refresh;  // the refresh the presented frame waits for
   };
   struct Region {
     WindowId window = 0;
@@ -120,7 +134,11 @@ class HeadlessDesktop : public Backend {
   void MoveTrackingRegion(RegionId region, const Rect& bounds) override;
   platform::Surface BackBuffer(WindowId window) override;
   void Present(WindowId window, const Rect& changed) override;
+  bool FramePending(WindowId window) override;
   std::uint64_t NowMs() override { return now_ms_; }
+  // The virtual time of refresh k, and the last refresh at or before a time.
+  std::uint64_t RefreshTimeMs(std::uint64_t refresh) const;
+  std::uint64_t RefreshAt(std::uint64_t ms) const;
   void PumpEvents(std::optional<std::uint64_t> wait_until_ms) override;
 
  private:
@@ -142,6 +160,9 @@ class HeadlessDesktop : public Backend {
   // Recomputes which tracking regions hold the pointer and reports every change.
   void UpdateRegions();
   void RunDueScript();
+  // Puts on screen the pending frames whose refresh has come.
+  void ShowDueFrames();
+  std::optional<std::uint64_t> NextFrameTimeMs() const;
   struct Pending {
     WindowId window;
     std::function<void()> deliver;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,7 @@ class Win32Backend final : public Backend {
 
   Surface BackBuffer(WindowId window) override;
   void Present(WindowId window, const Rect& changed) override;
+  bool FramePending(WindowId window) override;
 
   std::uint64_t NowMs() override;
   void PumpEvents(std::optional<std::uint64_t> wait_until_ms) override;
@@ -81,12 +83,17 @@ class Win32Backend final : public Backend {
     bool destroying = false;     // our own DestroyWindow is running
     bool leave_tracked = false;  // TrackMouseEvent(TME_LEAVE) is armed
     BackBufferDib buffer;
+    std::int64_t frame_due = 0;  // performance-counter time the last frame is on screen
+    bool frame_pending = false;
   };
 
   struct RegionRecord {
     WindowId window = 0;
     Rect bounds;
     bool inside = false;
+    // The window lost the pointer while it stayed over the region (a window appeared over
+    // it): not a movement; where the pointer is, is looked at again in each pump.
+    bool taken_away = false;
   };
 
   enum class EventKind { Activated, KeyDown, PointerEntered, PointerLeft, CloseRequested };
@@ -109,10 +116,21 @@ class Win32Backend final : public Backend {
   void PointerAt(WindowRecord& window, POINT client);
   void PointerGone(WindowRecord& window);
   void CheckPointerNow();
+  // Regions whose pointer was taken away: left once the pointer is off them; true while
+  // some still wait.
+  bool CheckPointerTakenAway();
 
   // win32_surface.cpp
   static void ReleaseBuffer(BackBufferDib& buffer);
   void Paint(WindowRecord& window);
+
+  // win32_frames.cpp
+  void StartFrameClock();
+  void StopFrameClock();
+  void FramePresented(WindowRecord& window);
+  std::optional<std::int64_t> NextFrameWakeQpc();
+  // MsgWaitForMultipleObjectsEx that also ends when a pending frame is due.
+  DWORD WaitForMessagesOrFrame(DWORD timeout_ms);
 
   std::map<WindowId, std::unique_ptr<WindowRecord>> windows_;
   std::map<RegionId, RegionRecord> regions_;
@@ -122,6 +140,9 @@ class Win32Backend final : public Backend {
   bool pointer_check_pending_ = false;  // windows or regions moved under a still pointer
   WindowId next_window_ = 1;
   RegionId next_region_ = 1;
+  HANDLE frame_timer_ = nullptr;
+  std::int64_t qpc_per_second_ = 1;
+  std::int64_t refresh_ticks_ = 0;
 };
 
 }  // namespace vorlendaze::platform::win32

@@ -6,6 +6,10 @@
 
 namespace vorlendaze::platform::win32 {
 
+namespace {
+constexpr std::uint64_t kLookAgainMs = 50;
+}
+
 std::uint64_t Win32Backend::NowMs() { return GetTickCount64(); }
 
 bool Win32Backend::DeliverPending() {
@@ -38,11 +42,16 @@ void Win32Backend::PumpEvents(std::optional<std::uint64_t> wait_until_ms) {
       DispatchMessageW(&message);
     }
     if (pointer_check_pending_) CheckPointerNow();
+    const bool pointer_taken_away = CheckPointerTakenAway();
     if (DeliverPending() || !wait_until_ms) return;
     const std::uint64_t now = NowMs();
     if (now >= *wait_until_ms) return;
-    const DWORD timeout = DWORD(std::min<std::uint64_t>(*wait_until_ms - now, INFINITE - 1));
-    MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    std::uint64_t wait_ms = *wait_until_ms - now;
+    // No message tells when a pointer over someone else's window moves: look again soon.
+    if (pointer_taken_away) wait_ms = std::min<std::uint64_t>(wait_ms, kLookAgainMs);
+    const DWORD timeout = DWORD(std::min<std::uint64_t>(wait_ms, INFINITE - 1));
+    // The frame waited for is due: the toolkit looks at it again.
+    if (WaitForMessagesOrFrame(timeout) == WAIT_OBJECT_0 && NextFrameWakeQpc()) return;
   }
 }
 

@@ -59,6 +59,7 @@ void Win32Backend::Present(WindowId window, const Rect& changed) {
   const HDC dc = GetDC(record->hwnd);
   BitBlt(dc, left, top, right - left, bottom - top, buffer.dc, left, top, SRCCOPY);
   ReleaseDC(record->hwnd, dc);
+  FramePresented(*record);
 }
 
 void Win32Backend::Paint(WindowRecord& window) {

@@ -42,13 +42,45 @@ void Win32Backend::PointerAt(WindowRecord& window, POINT client) {
   }
 }
 
+// The window no longer has the pointer. A pointer that stands still over a region lost it to
+// a window that appeared above; it has not left the region.
 void Win32Backend::PointerGone(WindowRecord& window) {
   window.leave_tracked = false;
+  POINT client{};
+  const bool known = GetCursorPos(&client) && ScreenToClient(window.hwnd, &client);
   for (auto& [id, region] : regions_) {
     if (region.window != window.id || !region.inside) continue;
+    if (known && Contains(region.bounds, client)) {
+      region.taken_away = true;
+      continue;
+    }
     region.inside = false;
+    region.taken_away = false;
     Queue(window.id, EventKind::PointerLeft, id);
   }
+}
+
+bool Win32Backend::CheckPointerTakenAway() {
+  bool waiting = false;
+  POINT screen{};
+  const bool known = GetCursorPos(&screen);
+  for (auto& [id, region] : regions_) {
+    if (!region.taken_away) continue;
+    WindowRecord* window = Find(region.window);
+    POINT client = screen;
+    if (window == nullptr || window->hwnd == nullptr || !known || !ScreenToClient(window->hwnd, &client)) continue;
+    if (!Contains(region.bounds, client)) {
+      region.taken_away = false;
+      region.inside = false;
+      Queue(window->id, EventKind::PointerLeft, id);
+    } else if (WindowFromPoint(screen) == window->hwnd) {
+      region.taken_away = false;  // back with us: its own pointer messages report it again
+      PointerAt(*window, client);
+    } else {
+      waiting = true;
+    }
+  }
+  return waiting;
 }
 
 // Windows appearing or regions moving under a pointer that stands still: the pointer is

@@ -238,7 +238,9 @@ NativeHandle Win32Backend::HandleOf(WindowId window) {
 bool Win32Backend::SetParent(WindowId window, NativeHandle host) {
   WindowRecord* record = Find(window);
   const HWND parent = ToHwnd(host);
-  if (record == nullptr || record->hwnd == nullptr || parent == nullptr || !IsWindow(parent)) {
+  // The desktop window is always visible and is no preview host.
+  if (record == nullptr || record->hwnd == nullptr || parent == nullptr || !IsWindow(parent) ||
+      parent == GetDesktopWindow()) {
     return false;
   }
   const HWND hwnd = record->hwnd;

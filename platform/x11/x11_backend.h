@@ -9,6 +9,8 @@
 
 #include "platform/backend.h"
 #include "platform/x11/x11_display.h"
+#include "platform/x11/x11_frames.h"
+#include "platform/x11/x11_process.h"
 #include "platform/x11/x11_shm.h"
 #include "platform/x11/x11_signals.h"
 #include "platform/x11/x11_taskbar.h"
@@ -46,12 +48,14 @@ class X11Backend final : public Backend {
 
   Surface BackBuffer(WindowId window) override;
   void Present(WindowId window, const Rect& changed) override;
+  bool FramePending(WindowId window) override;
 
   std::uint64_t NowMs() override;
   void PumpEvents(std::optional<std::uint64_t> wait_until_ms) override;
 
   // For tests and the benchmark: how the back buffer reaches the screen.
   bool PresentsThroughSharedMemory(WindowId window);
+  bool PresentsThroughPresentExtension(WindowId window);
   Display* XDisplay() const { return display_; }
 
  private:
@@ -61,36 +65,48 @@ class X11Backend final : public Backend {
     TRGB32 colour{};
     Rect bounds;                 // as last set, in the parent's client coordinates
     Window host = None;          // None: top-level
+    bool unmanaged = false;      // override-redirect: stacked by us, kept above others
     bool destroyed = false;      // by the server (its host went away)
     bool mapped_once = false;    // Activated() has been sent
     bool wants_keyboard = false; // top-level shown: grab the keyboard once viewable
     bool keyboard_grabbed = false;
     std::unique_ptr<BackBufferImage> back_buffer;
+    std::unique_ptr<FramePacer> frames;  // made at the first present
   };
   struct TrackingRegion {
     Window xid = None;
     WindowId window = 0;
     Rect bounds;                     // in the window's client coordinates
     bool inside = false;             // the pointer is in it, as far as we know
-    bool left_for_grab = false;      // someone's pointer grab took the pointer away from it
+    // The pointer was taken away from it without moving off it (someone's pointer grab, a
+    // window mapped over it): where it really is, is looked at again in CatchUp.
+    bool taken_away = false;
   };
 
   OurWindow* Find(WindowId window);
   void MoveResize(OurWindow& window, const Rect& bounds);
   Rect PrimaryRoot();
   void GrabKeyboard(OurWindow& window);
-  // Keyboard grabs still to take, pointers taken away by a grab: things to look at again
-  // soon, whether or not an event comes. Returns when to look next (0: nothing waits).
+  // Keyboard grabs still to take, pointers taken away without moving: things to look at
+  // again soon, whether or not an event comes. Returns when to look next (0: nothing waits).
   std::uint64_t CatchUp();
-  void CheckPointerAfterGrab(RegionId region);
+  void CheckPointerTakenAway(RegionId region);
   void DispatchSignals();
   void Dispatch(XEvent& event);
+  void DispatchPresent(XEvent& event);
+  // The earliest moment a window's pending frame counts as shown, if one is pending.
+  std::optional<std::uint64_t> NextFrameDueNs();
   void DispatchCrossing(const XCrossingEvent& crossing);
   // The first window created that still exists: the program's main window.
   OurWindow* MainWindow();
 
+  // First of all members: before the connection or any file is opened.
+  struct ProcessPrepared {
+    ProcessPrepared() { PrepareProcess(); }
+  } process_prepared_;
   Display* display_;
   Atoms atoms_;
+  PresentExtension present_;
   GC gc_ = nullptr;
   ::Cursor blank_cursor_ = None;
   DockWindows docks_;

@@ -1,4 +1,5 @@
 // The event loop: X events, termination signals and the wait for the next timer deadline.
+#include <X11/extensions/Xpresent.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@ namespace vorlendaze::platform::x11 {
 
 namespace {
 constexpr std::uint64_t kCatchUpEveryMs = 50;
+constexpr std::uint64_t kNsPerMs = 1'000'000;
 }
 
 void X11Backend::GrabKeyboard(OurWindow& window) {
@@ -24,7 +26,7 @@ void X11Backend::GrabKeyboard(OurWindow& window) {
       XGrabKeyboard(display_, window.xid, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
 }
 
-void X11Backend::CheckPointerAfterGrab(RegionId id) {
+void X11Backend::CheckPointerTakenAway(RegionId id) {
   auto found = regions_.find(id);
   if (found == regions_.end()) return;
   TrackingRegion& region = found->second;
@@ -34,8 +36,8 @@ void X11Backend::CheckPointerAfterGrab(RegionId id) {
   const bool same_screen =
       XQueryPointer(display_, region.xid, &root, &child, &root_x, &root_y, &x, &y, &buttons);
   if (same_screen && x >= 0 && y >= 0 && x < region.bounds.Width() && y < region.bounds.Height()) return;
-  // The pointer really went elsewhere while someone else held it.
-  region.left_for_grab = false;
+  // The pointer really went elsewhere while it was taken away.
+  region.taken_away = false;
   region.inside = false;
   const WindowId window_id = region.window;
   if (OurWindow* window = Find(window_id); window && window->events) window->events->PointerLeft(id);
@@ -50,13 +52,13 @@ std::uint64_t X11Backend::CatchUp() {
       if (now >= next_catch_up_ms_) GrabKeyboard(window);
     }
   }
-  std::vector<RegionId> grabbed_away;
+  std::vector<RegionId> taken_away;
   for (auto& [id, region] : regions_)
-    if (region.left_for_grab) grabbed_away.push_back(id);
-  if (!grabbed_away.empty()) {
+    if (region.taken_away) taken_away.push_back(id);
+  if (!taken_away.empty()) {
     waiting = true;
     if (now >= next_catch_up_ms_)
-      for (RegionId id : grabbed_away) CheckPointerAfterGrab(id);  // may run handlers
+      for (RegionId id : taken_away) CheckPointerTakenAway(id);  // may run handlers
   }
   if (!waiting) return 0;
   if (now >= next_catch_up_ms_) next_catch_up_ms_ = now + kCatchUpEveryMs;
@@ -79,18 +81,23 @@ void X11Backend::DispatchCrossing(const XCrossingEvent& crossing) {
     // Grab crossings are not pointer motion: a pointer grab (a menu, a window manager's
     // key binding) reports the pointer leaving while it stays put, and its release reports
     // it back. Keyboard grabs, ours included, only move the focus and cause none of these.
+    // Nor is a window mapped over the region: the pointer leaves the region for it without
+    // moving, which the leave's own pointer position shows.
     if (crossing.type == EnterNotify) {
       if (crossing.mode == NotifyGrab) return;
-      region.left_for_grab = false;
+      region.taken_away = false;
       if (region.inside) return;
       region.inside = true;
       window->events->PointerEntered(id);
     } else {
-      if (crossing.mode == NotifyGrab) {
-        if (region.inside) region.left_for_grab = true;  // looked at again in CatchUp
+      if (!region.inside) return;
+      const bool still_over = crossing.same_screen && crossing.x >= 0 && crossing.y >= 0 &&
+                              crossing.x < region.bounds.Width() && crossing.y < region.bounds.Height();
+      if (crossing.mode == NotifyGrab || (crossing.mode == NotifyNormal && still_over)) {
+        region.taken_away = true;  // looked at again in CatchUp
         return;
       }
-      if (crossing.mode != NotifyNormal || !region.inside) return;
+      if (crossing.mode != NotifyNormal) return;
       region.inside = false;
       window->events->PointerLeft(id);
     }
@@ -98,11 +105,36 @@ void X11Backend::DispatchCrossing(const XCrossingEvent& crossing) {
   }
 }
 
+void X11Backend::DispatchPresent(XEvent& event) {
+  if (!XGetEventData(display_, &event.xcookie)) return;
+  if (event.xcookie.evtype == PresentCompleteNotify) {
+    const auto* complete = static_cast<const XPresentCompleteNotifyEvent*>(event.xcookie.data);
+    for (auto& [id, window] : windows_)
+      if (window.xid == complete->window && window.frames && complete->kind == PresentCompleteKindPixmap)
+        window.frames->Completed(complete->serial_number, complete->msc);
+  }
+  XFreeEventData(display_, &event.xcookie);
+}
+
+std::optional<std::uint64_t> X11Backend::NextFrameDueNs() {
+  std::optional<std::uint64_t> next;
+  for (auto& [id, window] : windows_) {
+    if (!window.frames) continue;
+    if (const auto due = window.frames->WakeAtNs(); due && (!next || *due < *next)) next = due;
+  }
+  return next;
+}
+
 void X11Backend::Dispatch(XEvent& event) {
+  if (event.type == GenericEvent && event.xcookie.extension == present_.opcode) {
+    DispatchPresent(event);
+    return;
+  }
   if (event.type == EnterNotify || event.type == LeaveNotify) {
     DispatchCrossing(event.xcrossing);
     return;
   }
+  if (event.type == DestroyNotify) docks_.Forget(event.xdestroywindow.window);
   WindowId id = 0;
   for (auto& [window_id, window] : windows_)
     if (window.xid == event.xany.window) id = window_id;
@@ -126,9 +158,18 @@ void X11Backend::Dispatch(XEvent& event) {
     case UnmapNotify:
       window->keyboard_grabbed = false;  // a grab ends when its window stops being viewable
       break;
+    case VisibilityNotify:
+      // Our unmanaged top-level window covers the display (no window manager stacks it):
+      // whatever is mapped over it later, a popup or a notification, goes below.
+      if (window->unmanaged && window->host == None && event.xvisibility.state != VisibilityUnobscured) {
+        ErrorTrap trap(display_);
+        XRaiseWindow(display_, window->xid);
+      }
+      break;
     case DestroyNotify:
       // Only the server destroys our windows behind our back: the host went and took us along.
       window->destroyed = true;
+      if (window->frames) window->frames->WindowDestroyed();
       window->back_buffer.reset();
       if (events) events->CloseRequested();
       break;
@@ -157,13 +198,21 @@ void X11Backend::PumpEvents(std::optional<std::uint64_t> wait_until_ms) {
       dispatched = true;
     }
     if (dispatched || !wait_until_ms) return;
-    const std::uint64_t now = NowMs();
-    if (now >= *wait_until_ms) return;
-    std::uint64_t wake = *wait_until_ms;
-    if (catch_up_at != 0) wake = std::min(wake, std::max(catch_up_at, now));
+    // Nanoseconds: a frame deadline falls between milliseconds.
+    const std::uint64_t now = MonotonicNs();
+    const std::uint64_t until = *wait_until_ms * kNsPerMs;
+    if (now >= until) return;
+    std::uint64_t wake = until;
+    if (catch_up_at != 0) wake = std::min(wake, std::max(catch_up_at * kNsPerMs, now));
+    if (const auto frame_due = NextFrameDueNs()) {
+      if (*frame_due <= now) return;  // the frame waited for counts as shown
+      wake = std::min(wake, *frame_due);
+    }
     pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {signals_.Fd(), POLLIN, 0}};
     const nfds_t count = (signals_.Fd() >= 0 && MainWindow()) ? 2 : 1;
-    poll(fds, count, int(std::min<std::uint64_t>(wake - now, INT_MAX)));
+    const std::uint64_t wait_ns = std::min<std::uint64_t>(wake - now, std::uint64_t(INT_MAX) * kNsPerMs);
+    const timespec timeout{time_t(wait_ns / 1'000'000'000u), long(wait_ns % 1'000'000'000u)};
+    ppoll(fds, count, &timeout, nullptr);
     if (count == 2 && (fds[1].revents & POLLIN)) {
       DispatchSignals();
       return;

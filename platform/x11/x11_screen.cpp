@@ -44,7 +44,48 @@ std::optional<Rect> PrimaryOutput(Display* display, Window root) {
   return found;
 }
 
+double ModeRefreshHz(const XRRModeInfo& mode) {
+  if (mode.dotClock == 0 || mode.hTotal == 0 || mode.vTotal == 0) return 0;
+  double lines = double(mode.vTotal);
+  if (mode.modeFlags & RR_DoubleScan) lines *= 2;
+  if (mode.modeFlags & RR_Interlace) lines /= 2;
+  return double(mode.dotClock) / (double(mode.hTotal) * lines);
+}
+
+double CrtcRefreshHz(Display* display, XRRScreenResources* resources, RRCrtc crtc_id) {
+  double hz = 0;
+  if (XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, crtc_id)) {
+    for (int i = 0; i < resources->nmode && hz == 0; ++i)
+      if (resources->modes[i].id == crtc->mode) hz = ModeRefreshHz(resources->modes[i]);
+    XRRFreeCrtcInfo(crtc);
+  }
+  return hz;
+}
+
 }  // namespace
+
+double PrimaryRefreshHz(Display* display) {
+  int event_base = 0, error_base = 0, major = 0, minor = 0;
+  if (!XRRQueryExtension(display, &event_base, &error_base) || !XRRQueryVersion(display, &major, &minor) ||
+      (major == 1 && minor < 3))
+    return 0;
+  const Window root = DefaultRootWindow(display);
+  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+  if (!resources) return 0;
+  double hz = 0;
+  const RROutput primary = XRRGetOutputPrimary(display, root);
+  for (int pass = 0; pass < 2 && hz == 0; ++pass) {
+    for (int i = 0; i < resources->noutput && hz == 0; ++i) {
+      if (pass == 0 && resources->outputs[i] != primary) continue;
+      if (XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[i])) {
+        if (output->crtc != None) hz = CrtcRefreshHz(display, resources, output->crtc);
+        XRRFreeOutputInfo(output);
+      }
+    }
+  }
+  XRRFreeScreenResources(resources);
+  return hz;
+}
 
 Rect PrimaryOutputRect(Display* display) {
   int event_base = 0, error_base = 0, major = 0, minor = 0;

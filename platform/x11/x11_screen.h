@@ -11,4 +11,8 @@ namespace vorlendaze::platform::x11 {
 // RandR primary output's CRTC), or the whole screen when RandR names no primary.
 Rect PrimaryOutputRect(Display* display);
 
+// The refresh rate of the primary output's mode (else the first lit output's), in Hz; 0 when
+// RandR does not say (no extension, no mode, a mode without timings).
+double PrimaryRefreshHz(Display* display);
+
 }  // namespace vorlendaze::platform::x11

@@ -63,6 +63,7 @@ void BackBufferImage::Release() {
   }
   image_is_surface_ = false;
   surface_.clear();
+  pixels_ = nullptr;
   width_ = height_ = 0;
 }
 
@@ -102,6 +103,7 @@ bool BackBufferImage::CreatePlain(std::int32_t width, std::int32_t height) {
     // XPutImage copies while it is called: the surface itself can be the image.
     image_->data = reinterpret_cast<char*>(surface_.data());
     image_is_surface_ = true;
+    pixels_ = surface_.data();
     return true;
   }
   image_->data = static_cast<char*>(std::calloc(std::size_t(image_->bytes_per_line), std::size_t(height)));
@@ -122,10 +124,25 @@ bool BackBufferImage::NativeOrder() const {
 bool BackBufferImage::Allocate(std::int32_t width, std::int32_t height, TRGB32 fill) {
   Release();
   if (width <= 0 || height <= 0) return false;
-  surface_.assign(std::size_t(width) * std::size_t(height), fill);
-  if (!(completion_type_ >= 0 && CreateShared(width, height)) && !CreatePlain(width, height)) {
-    surface_.clear();
-    return false;
+  const std::size_t count = std::size_t(width) * std::size_t(height);
+  if (completion_type_ >= 0 && CreateShared(width, height)) {
+    if (NativeOrder() && image_->bytes_per_line == width * 4) {
+      // The toolkit draws straight into the shared image: no copy on the way to the server.
+      pixels_ = reinterpret_cast<TRGB32*>(image_->data);
+      image_is_surface_ = true;
+    } else {
+      surface_.assign(count, fill);
+      pixels_ = surface_.data();
+    }
+    std::fill_n(pixels_, count, fill);
+  } else {
+    surface_.assign(count, fill);
+    pixels_ = surface_.data();
+    if (!CreatePlain(width, height)) {
+      surface_.clear();
+      pixels_ = nullptr;
+      return false;
+    }
   }
   width_ = width;
   height_ = height;
@@ -133,8 +150,10 @@ bool BackBufferImage::Allocate(std::int32_t width, std::int32_t height, TRGB32 f
 }
 
 Surface BackBufferImage::View() {
-  if (surface_.empty()) return Surface{};
-  return Surface{surface_.data(), width_, height_, width_};
+  if (pixels_ == nullptr) return Surface{};
+  // Drawn into next: the server must be done reading the last put from it.
+  if (image_is_surface_ && shm_attached_) WaitForServerRead();
+  return Surface{pixels_, width_, height_, width_};
 }
 
 unsigned long BackBufferImage::NativePixel(TRGB32 pixel) const {
@@ -151,7 +170,7 @@ void BackBufferImage::CopyToImage(const Rect& part) {
   if (image_is_surface_) return;
   const bool native = NativeOrder();
   for (std::int32_t y = part.top; y < part.bottom; ++y) {
-    const TRGB32* row = surface_.data() + std::size_t(y) * std::size_t(width_);
+    const TRGB32* row = pixels_ + std::size_t(y) * std::size_t(width_);
     if (native) {
       std::memcpy(image_->data + std::size_t(y) * std::size_t(image_->bytes_per_line) + std::size_t(part.left) * 4,
                   row + part.left, std::size_t(part.Width()) * 4);

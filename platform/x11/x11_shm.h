@@ -1,8 +1,8 @@
-// A window's back buffer and putting it on screen. The surface the toolkit draws into is our
-// own memory; putting copies the changed part into an MIT-SHM image and lets the server read
-// it from there while we go on with the next pass (local display), or sends it as a plain
-// image (remote display, no extension). On the usual 24/32-bit TrueColor visual the copy is
-// a row copy; any other visual gets its pixels converted on the way.
+// A window's back buffer and putting it on screen. On the usual 24/32-bit TrueColor visual of a
+// local display the surface the toolkit draws into is an MIT-SHM image itself, which the
+// server reads from while we go on with the next pass; on a remote display (no extension) it
+// is our own memory, sent as a plain image. Any other visual gets its pixels converted into
+// a separate image on the way.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -44,11 +44,12 @@ class BackBufferImage {
   Visual* visual_;
   int depth_;
   int completion_type_ = -1;  // ShmCompletion's event number; -1: no MIT-SHM
-  std::vector<TRGB32> surface_;
+  std::vector<TRGB32> surface_;  // the surface, unless it is the shared image itself
+  TRGB32* pixels_ = nullptr;     // the surface's pixels
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
   XImage* image_ = nullptr;
-  bool image_is_surface_ = false;  // plain image whose data is surface_ itself
+  bool image_is_surface_ = false;  // the image's data is the surface's pixels
   XShmSegmentInfo shm_{};
   bool shm_attached_ = false;
   bool put_pending_ = false;

@@ -5,12 +5,20 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace vorlendaze::platform::x11 {
 
 namespace {
 
-constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 int write_fd = -1;
+
+std::vector<int> TerminatingSignals() {
+  std::vector<int> numbers = {SIGTERM, SIGINT,  SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                              SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT};
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) numbers.push_back(number);
+  return numbers;
+}
 
 void OnSignal(int number) {
   const int saved = errno;
@@ -30,7 +38,7 @@ TerminationSignals::TerminationSignals() {
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (int number : kSignals) sigaction(number, &action, nullptr);
+  for (int number : TerminatingSignals()) sigaction(number, &action, nullptr);
 }
 
 TerminationSignals::~TerminationSignals() {
@@ -38,7 +46,7 @@ TerminationSignals::~TerminationSignals() {
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
-  for (int number : kSignals) sigaction(number, &action, nullptr);
+  for (int number : TerminatingSignals()) sigaction(number, &action, nullptr);
   close(write_fd);
   close(read_fd_);
   write_fd = -1;

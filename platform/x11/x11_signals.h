@@ -1,6 +1,9 @@
-// Termination signals (SIGTERM, SIGINT, SIGHUP) as something the event loop can wait on: the
-// handler only writes the signal's number into a pipe, the loop reads it and asks the main
-// window to close, so the saver ends the usual way and brings the panel back.
+// Termination signals as something the event loop can wait on: every signal whose default is
+// to end the process and that can be caught (SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM,
+// SIGXCPU, the real-time ones, ...). The handler only writes the signal's number into a pipe,
+// the loop reads it and asks the main window to close, so the saver ends the usual way and
+// brings the panel back. Faults (SIGSEGV, SIGABRT, SIGBUS, ...) and SIGKILL are left to end
+// the process: the X server maps the panel again itself (see DockWindows).
 #pragma once
 
 namespace vorlendaze::platform::x11 {

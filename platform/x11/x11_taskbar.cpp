@@ -63,6 +63,9 @@ void DockWindows::Hide() {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display_, dock, &attributes) || attributes.map_state == IsUnmapped)
       continue;
+    // Watched for its destruction, and mapped again by the server should we die.
+    XSelectInput(display_, dock, StructureNotifyMask);
+    XAddToSaveSet(display_, dock);
     XUnmapWindow(display_, dock);
     hidden_.push_back(dock);
   }
@@ -71,12 +74,21 @@ void DockWindows::Hide() {
 
 void DockWindows::Show() {
   if (hidden_.empty()) return;
-  // A dock destroyed meanwhile (its panel quit) gives BadWindow: nothing to bring back.
+  // A dock destroyed meanwhile (its panel quit) gives BadWindow: nothing to bring back. One
+  // whose destruction we have not heard of yet may already be some other window under the
+  // same id: only what still is a dock is mapped.
   ErrorTrap trap(display_);
-  for (Window dock : hidden_) XMapWindow(display_, dock);
+  for (Window dock : hidden_) {
+    if (!IsDock(dock)) continue;
+    XMapWindow(display_, dock);
+    XRemoveFromSaveSet(display_, dock);
+    XSelectInput(display_, dock, NoEventMask);
+  }
   hidden_.clear();
   trap.Succeeded();
 }
+
+void DockWindows::Forget(Window destroyed) { std::erase(hidden_, destroyed); }
 
 void MapAgainOnNewConnection(const char* display_name, const std::vector<Window>& windows) {
   if (windows.empty()) return;

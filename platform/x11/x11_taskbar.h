@@ -1,6 +1,11 @@
 // The taskbar on an X desktop: every dock window (_NET_WM_WINDOW_TYPE_DOCK), panels such as
 // tint2 or xfce4-panel. Hiding unmaps the mapped ones and remembers exactly which, so that
 // showing maps back those and nothing else.
+//
+// Each hidden dock is also put in our connection's save-set: when the connection closes for
+// any reason (SIGKILL, a crash, the out-of-memory killer), the X server maps it again itself.
+// A hidden dock that is destroyed (its panel quit) is forgotten, so that a window which later
+// gets the same id is never mapped by us.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -24,6 +29,8 @@ class DockWindows {
 
   void Hide();
   void Show();
+  // A window was destroyed (DestroyNotify, selected on every hidden dock).
+  void Forget(Window destroyed);
   const std::vector<Window>& Hidden() const { return hidden_; }
 
  private:

@@ -8,13 +8,15 @@
 #include <algorithm>
 
 #include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_screen.h"
 
 namespace vorlendaze::platform::x11 {
 
 namespace {
 
 constexpr long kWindowEvents = ExposureMask | KeyPressMask | StructureNotifyMask |
-                               FocusChangeMask | EnterWindowMask | LeaveWindowMask;
+                               FocusChangeMask | EnterWindowMask | LeaveWindowMask |
+                               VisibilityChangeMask;
 
 unsigned long AllocatePixel(Display* display, TRGB32 colour) {
   XColor wanted{};
@@ -75,6 +77,7 @@ WindowId X11Backend::CreateWindow(const WindowParams& params) {
   window.events = params.events;
   window.colour = params.colour;
   window.bounds = params.bounds;
+  window.unmanaged = params.borderless;
   XFlush(display_);
   return id;
 }
@@ -83,6 +86,7 @@ void X11Backend::DestroyWindow(WindowId id) {
   OurWindow* window = Find(id);
   if (!window) return;
   std::erase_if(regions_, [id](const auto& entry) { return entry.second.window == id; });
+  window->frames.reset();
   window->back_buffer.reset();
   if (!window->destroyed) {
     if (window->keyboard_grabbed) XUngrabKeyboard(display_, CurrentTime);
@@ -149,6 +153,12 @@ bool X11Backend::SetParent(WindowId id, NativeHandle host) {
   OurWindow* window = Find(id);
   if (!window || window->destroyed || host == 0 || host > 0xFFFFFFFFu) return false;
   ErrorTrap trap(display_);
+  // A root window (ours or another screen's) is the desktop itself, always visible, and a
+  // window of another screen cannot hold ours: neither is a preview host.
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display_, Window(host), &attributes) || !trap.Succeeded() ||
+      Window(host) == attributes.root || attributes.root != DefaultRootWindow(display_))
+    return false;
   XReparentWindow(display_, window->xid, Window(host), window->bounds.left, window->bounds.top);
   if (!trap.Succeeded()) return false;
   window->host = Window(host);
@@ -207,7 +217,19 @@ Surface X11Backend::BackBuffer(WindowId id) {
 void X11Backend::Present(WindowId id, const Rect& changed) {
   OurWindow* window = Find(id);
   if (!window || window->destroyed || !window->back_buffer) return;
-  window->back_buffer->Put(window->xid, gc_, changed);
+  if (!window->frames)
+    window->frames = std::make_unique<FramePacer>(display_, present_, window->xid, PrimaryRefreshHz(display_));
+  window->frames->Present(*window->back_buffer, gc_, changed, MonotonicNs());
+}
+
+bool X11Backend::FramePending(WindowId id) {
+  OurWindow* window = Find(id);
+  return window && window->frames && window->frames->Pending(MonotonicNs());
+}
+
+bool X11Backend::PresentsThroughPresentExtension(WindowId id) {
+  OurWindow* window = Find(id);
+  return window && window->frames && window->frames->UsesPresent();
 }
 
 bool X11Backend::PresentsThroughSharedMemory(WindowId id) {

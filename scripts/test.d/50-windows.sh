@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
 build=$root/build-win
+rm -f "$build/engine_digest.txt"  # written again once this build's colours are checked
 
 scripts/build-windows
 
@@ -27,6 +28,7 @@ if [ "$linux_digest" != "$windows_digest" ]; then
   diff <(echo "$linux_digest") <(echo "$windows_digest") >&2
   exit 1
 fi
+echo "$windows_digest" >"$build/engine_digest.txt"  # for the other builds' steps to compare with
 echo "Engine digests over every input are identical in the Linux and Windows builds."
 
 bash "$root/tests/win32/saver_e2e.sh" "$build"

@@ -144,6 +144,66 @@ TEST_P(HueCycleStrategy, MatchesLiteralThroughWritesAndResizes) {
   RunSideBySide(cycle, fast, literal, 30);
 }
 
+// A re-read of the same file gives the pixels analysed last: the analysis is kept and the
+// cycle starts again from it, with the states a fresh analysis gives. Other pixels (one pixel,
+// or only the one A of an evenly transparent picture) or another size are analysed afresh.
+TEST_P(HueCycleStrategy, RereadKeepsTheAnalysisOnlyForTheSamePixels) {
+  const StrategyCase& c = GetParam();
+  const Bitmap32 file = c.picture(257, 130);
+  const bool palette = c.precompute_bytes > 0;  // the strategies without one analyse each read
+  HueCycle cycle(c.precompute_bytes);
+  Bitmap32 fast = file, literal = file;
+  RunSideBySide(cycle, fast, literal, 70);
+  ASSERT_EQ(cycle.Analyses(), 1u);
+  for (int read = 2; read <= 3; ++read) {
+    fast = file;
+    literal = file;
+    HueCycle fresh(c.precompute_bytes);
+    Bitmap32 fresh_bitmap = file;
+    for (int pass = 1; pass <= 70; ++pass) {
+      cycle.Pass(fast);
+      fresh.Pass(fresh_bitmap);
+      HuePassLiteral(literal);
+      ASSERT_EQ(Difference(fast, fresh_bitmap), "") << "read " << read << ", pass " << pass << " against a fresh analysis";
+      ASSERT_EQ(Difference(fast, literal), "") << "read " << read << ", pass " << pass;
+    }
+    EXPECT_EQ(cycle.Analyses(), palette ? 1u : std::uint64_t(read)) << "read " << read;
+  }
+
+  // Where A varies from pixel to pixel each pixel keeps its own through the passes, and a
+  // changed A is no change to the colours analysed.
+  bool one_alpha = true;
+  for (std::size_t i = 0; i < file.PixelCount(); ++i) one_alpha = one_alpha && file.Pixels()[i].A == file.Pixels()[0].A;
+  struct Change {
+    const char* what;
+    std::function<void(Bitmap32&)> apply;
+    bool other_colours;
+    bool apply_keeps_colours = false;
+  };
+  const Change changes[] = {
+      {"the last pixel", [](Bitmap32& b) { (*b.ScanLine(b.Height() - 1))[b.Width() - 1].G ^= 1; }, true},
+      {"the first pixel's A", [](Bitmap32& b) { (*b.ScanLine(0))[0].A ^= 0x80; }, one_alpha, true},
+      {"the same pixel count, other shape", [&](Bitmap32& b) { b = c.picture(130, 257); }, true},
+      {"another size", [&](Bitmap32& b) { b = c.picture(100, 60); }, true},
+  };
+  bool analysis_of_file = true;
+  for (const Change& change : changes) {
+    // Back to the file, then the changed one, each compared with the last analysis.
+    for (bool changed : {false, true}) {
+      fast = file;
+      if (changed) change.apply(fast);
+      literal = fast;
+      const std::uint64_t before = cycle.Analyses();
+      RunSideBySide(cycle, fast, literal, 3);
+      const bool other = changed ? change.other_colours : !analysis_of_file;
+      EXPECT_EQ(cycle.Analyses(), before + (!palette || other ? 1 : 0)) << change.what << (changed ? "" : ": the file again");
+      // An analysis of the file with one A changed has the file's colours, A apart, and so
+      // knows the file again.
+      if (other) analysis_of_file = !changed || change.apply_keeps_colours;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Strategies, HueCycleStrategy,
     testing::Values(

@@ -1,5 +1,6 @@
 // LoadBmpFile on what only POSIX systems have: a path through a file, pipes, and
 // permissions that even root's tests can meet.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,6 +56,33 @@ TEST_F(BmpFilePosix, RefusesPipesAndPathsThroughFiles) {
   ASSERT_EQ(::mkfifo((dir_ / "pipe.bmp").c_str(), 0600), 0);
   EXPECT_EQ(Refusal(dir_ / "pipe.bmp"), "not a regular file");
   EXPECT_EQ(Refusal(Write("plain", OnePixel()) / "x.bmp"), "no such file");
+}
+
+// Opened first, then looked at: nothing that is not a file is waited on or read, whether a
+// writer holds the FIFO open (and never writes), a link leads there, or it is a device.
+TEST_F(BmpFilePosix, RefusesWhatIsNotAFileWithoutWaitingOnIt) {
+  const fs::path fifo = dir_ / "held.bmp";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int held = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(held, 0);
+  fs::create_symlink(fifo, dir_ / "link.bmp");
+  for (const fs::path& path : {fifo, dir_ / "link.bmp", fs::path("/dev/zero"), fs::path("/dev/null")})
+    EXPECT_EQ(Refusal(path), "not a regular file") << path;
+  ::close(held);
+}
+
+// The file checked is the file read: a FIFO put in its place after the open changes nothing.
+TEST_F(BmpFilePosix, ReadsTheFileThatWasOpened) {
+  const fs::path path = Write("picture.bmp", OnePixel());
+  BmpFile file;
+  std::string reason;
+  ASSERT_TRUE(file.Open(path, reason)) << reason;
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  fs::rename(dir_ / "fifo", path);
+  Bitmap32 bitmap;
+  ASSERT_TRUE(file.Picture().DecodeAll(bitmap, reason)) << reason;
+  ASSERT_EQ(bitmap.PixelCount(), 1u);
+  EXPECT_EQ(bitmap.Pixels()[0].R, 0x10);
 }
 
 }  // namespace

@@ -59,11 +59,12 @@ std::vector<Refusal> Refusals() {
                Built(Rgb24(1, 1), [](BmpFields& s) { s.width = 536870912; })});
   // The widest row allowed passes the size checks and is refused only for its missing data.
   r.push_back({"truncated pixel data", Built(Rgb24(1, 1), [](BmpFields& s) { s.width = 536870911; })});
-  r.push_back({"bitmap too large (2 GiB or more)",
+  // Too large to decode at all: the message says how large.
+  r.push_back({"bitmap too large (536870911 x 2 pixels, 2 GiB or more)",
                Built(Rgb24(1, 1), [](BmpFields& s) { s.width = 536870911; s.height = 2; })});
-  r.push_back({"bitmap too large (2 GiB or more)",
+  r.push_back({"bitmap too large (65536 x 8192 pixels, 2 GiB or more)",
                Built(Rgb24(1, 1), [](BmpFields& s) { s.width = 65536; s.height = -8192; })});
-  r.push_back({"bitmap too large (2 GiB or more)",
+  r.push_back({"bitmap too large (1 x 2147483648 pixels, 2 GiB or more)",
                Built(Rgb24(1, 1), [](BmpFields& s) { s.width = 1; s.height = INT32_MIN; })});
   r.push_back({"truncated pixel data",
                Built(Rgb24(1, 1), [](BmpFields& s) { s.width = 20000; s.height = 20000; s.pixels.resize(100); })});

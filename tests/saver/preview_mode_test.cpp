@@ -135,6 +135,9 @@ TEST_F(PreviewMode, UnusableHostArgumentIsAStartUpError) {
       {{"/p", ""}, "Preview: \"\" is not a window handle"},
       {{"/p", "window"}, "Preview: \"window\" is not a window handle"},
       {{"/p", "12ab"}, "Preview: \"12ab\" is not a window handle"},
+      // One line per error, whatever the argument holds.
+      {{"/p", "12\n34"}, "Preview: \"12\\n34\" is not a window handle"},
+      {{"/p", "\x1b]0;title\a"}, "Preview: \"\\x1b]0;title\\x07\" is not a window handle"},
       {{"/p", "5242880 "}, "Preview: \"5242880 \" is not a window handle"},
       {{"/p", "99999999999999999999"}, "Preview: \"99999999999999999999\" is not a window handle"},
       {{"/p", "-5242880"}, "Preview: -5242880 is not a window"},

@@ -227,6 +227,53 @@ TEST_F(ShowMode, Pass71RereadsTheFile) {
   ExpectSameRgb(pass71, AfterPasses(1));
 }
 
+// A picture larger than the display: only the part on the display is held and cycled, and
+// what the display shows is what the whole picture's passes give there, before and after the
+// re-read. The picture keeps its full size for Image1 and its centring.
+TEST_F(ShowMode, OnlyThePartOnTheDisplayIsHeldAndCycled) {
+  HeadlessDesktop& fresh = FreshDesktop();
+  fresh.program_path = program_path;
+  fresh.display = {64, 48};
+  fresh.MovePointer({30, 20});
+  const Bitmap32 large = Pattern(101, 77);
+  WritePicture(large);
+  // Centred at Round(32 - 50.5) = -18 and Round(24 - 38.5) = -14: columns 18..81, rows 14..61.
+  const toolkit::TPixelRect seen{18, 14, 82, 62};
+  const auto shown_after = [&](int passes) {
+    Bitmap32 whole = large;
+    for (int pass = 0; pass < passes; ++pass) HuePassLiteral(whole);
+    Bitmap32 part;
+    part.SetSize(64, 48);
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) (*part.ScanLine(y))[x] = whole.Row(seen.top + y)[seen.left + x];
+    return part;
+  };
+  struct Look {
+    int pass;
+    Bitmap32 held;  // the bitmap's pixels after the pass
+  };
+  std::vector<Look> looks;
+  for (int pass : {1, 2, 70, 71, 72}) {
+    fresh.AtPump(std::uint64_t(pass) + 1, [&looks, pass](HeadlessDesktop& d) {
+      const toolkit::TBitmap& bitmap = *Form6->Image1->Picture()->Bitmap();
+      EXPECT_EQ(std::tuple(bitmap.Width(), bitmap.Height()), std::tuple(101, 77));
+      EXPECT_EQ(bitmap.HeldPart(), (toolkit::TPixelRect{18, 14, 82, 62})) << "pass " << pass;
+      EXPECT_EQ(std::tuple(Form6->Image1->Left(), Form6->Image1->Top()), std::tuple(-18, -14));
+      EXPECT_EQ(std::tuple(Form6->Image1->Width(), Form6->Image1->Height()), std::tuple(101, 77));
+      looks.push_back({pass, bitmap.Pixels()});
+      if (pass == 72) d.PressKey(1);
+    });
+  }
+  fresh.arguments = std::vector<std::string>{};
+  EXPECT_EQ(RunVorlendaze(0, nullptr), 0);
+  ASSERT_EQ(looks.size(), 5u);
+  for (const Look& look : looks) {
+    SCOPED_TRACE("pass " + std::to_string(look.pass));
+    ExpectSameRgb(look.held, shown_after(look.pass > 70 ? look.pass - 70 : look.pass));
+  }
+  ExpectSameRgb(fresh.Windows().at(0).frame, shown_after(2));  // pass 72, the last one
+}
+
 // A file whose size changed: the bitmap and Image1 take the new size, the place stays.
 TEST_F(ShowMode, RereadTakesANewSizeButKeepsThePlace) {
   const Bitmap32 bigger = Pattern(40, 30);

@@ -110,6 +110,20 @@ TEST(ExtractFilePath, KeepsTheFolderWithItsSeparator) {
   for (auto [in, want] : cases) EXPECT_EQ(ExtractFilePath(in), want) << in;
 }
 
+TEST(OneLine, ControlCharactersAreShownEscaped) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain text, \"quoted\"", "plain text, \"quoted\""},
+      {"two\nlines", "two\\nlines"},
+      {"a\r\tb", "a\\r\\tb"},
+      {"\x1b[31mred", "\\x1b[31mred"},
+      {std::string("nul\0here", 8), "nul\\x00here"},
+      {"del\x7f", "del\\x7f"},
+      {"C:\\Saver\\Screensaver.bmp", "C:\\Saver\\Screensaver.bmp"},  // backslashes stay
+      {"Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC"},  // UTF-8 stays
+  };
+  for (const auto& [text, line] : cases) EXPECT_EQ(OneLine(text), line) << text;
+}
+
 TEST(ParamStr, ZeroIsTheProgramPathNotArgv0) {
   platform::headless::HeadlessDesktop& desktop = testing::FreshDesktop();
   desktop.program_path = "/usr/lib/saver/vorlendaze";

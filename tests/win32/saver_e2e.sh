@@ -128,6 +128,38 @@ for run in "shift|" "alt|/S" "F10|/c" "Escape|/P 5"; do
   ((ok)) && pass
 done
 
+# --- show mode paced: passes counted in Wine's own trace of GDI calls --------------------------
+# Each pass reaches the screen as one BitBlt of the picture's box, which Wine's bitblt trace
+# channel logs with a time stamp: no hook in the program. Over a few seconds there are never
+# more than 60 a second (plus one for the pass under way), however busy the machine is, and
+# enough that the picture moves.
+scenario="show mode paced: at most one pass per refresh, 60 a second"
+ok=1
+l=$(centre "$screen_w" 800) t=$(centre "$screen_h" 600)
+trace=$work/bitblt.trace
+xdotool mousemove 300 300
+WINEDEBUG=+timestamp,+bitblt wine "$scr" /s 2>"$trace" &
+traced=$!
+passes() { grep -c "NtGdiStretchBlt .* dst [^ ]* log=$l,$t 800x600 " "$trace" || true; }
+for i in $(seq 60); do [ "$(passes)" -ge 1 ] && break; sleep 0.5; done
+sleep 4
+xdotool key Escape
+for i in $(seq 40); do kill -0 "$traced" 2>/dev/null || break; sleep 0.5; done
+if kill -0 "$traced" 2>/dev/null; then
+  fail "still running after Escape"
+  kill "$traced"
+  ok=0
+fi
+wait "$traced" 2>/dev/null
+read -r count span < <(grep "NtGdiStretchBlt .* dst [^ ]* log=$l,$t 800x600 " "$trace" |
+  awk '{ split($1, at, ":"); if (NR == 1) first = at[1]; last = at[1] } END { printf "%d %.3f\n", NR, last - first }')
+cap=$(python3 -c "import math; print(math.floor($span * 60) + 2)")
+echo "     $count passes in $span s (at most $cap)"
+[ "$count" -le "$cap" ] || { fail "$count passes in $span s, more than $cap"; ok=0; }
+[ "$count" -ge 20 ] || { fail "only $count passes in $span s: the picture hardly moves"; ok=0; }
+expect "taskbar after the show" "taskbar visible" taskbar || ok=0
+((ok)) && pass
+
 # --- preview inside the host ------------------------------------------------------------------
 scenario="preview: embedded in the host, keys and pointer ignored, ends after the host hides"
 ok=1

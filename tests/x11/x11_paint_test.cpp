@@ -3,8 +3,11 @@
 // when uncovered.
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "x11_test_support.h"
+// After GoogleTest: Xlib's None would clash with its own.
+#include "platform/x11/x11_frames.h"
 
 namespace vorlendaze::platform::x11::testing {
 namespace {
@@ -12,8 +15,9 @@ namespace {
 class Paint : public X11Test {
  protected:
   // Each channel within what the screen's depth keeps (5 bits per channel at depth 16).
-  // Presenting does not wait for the server: sync with it first.
-  void ExpectColour(X11Backend& backend, int x, int y, unsigned long rgb, const char* what = "") {
+  // A presented frame is on screen once it is no longer pending (the server has shown it).
+  void ExpectColour(X11Backend& backend, WindowId window, int x, int y, unsigned long rgb, const char* what = "") {
+    EXPECT_TRUE(PumpUntil(backend, [&] { return !backend.FramePending(window); })) << what;
     XSync(backend.XDisplay(), False);
     const unsigned long seen = RootPixel(x, y);
     const int tolerance = DefaultDepth(desktop_, DefaultScreen(desktop_)) >= 24 ? 0 : 8;
@@ -46,11 +50,74 @@ TEST_F(Paint, PresentPutsTheChangedPartOfTheBackBufferOnScreen) {
     for (std::int32_t x = 0; x < 200; ++x)
       surface.pixels[y * surface.stride + x] = x < 100 ? TRGB32{0, 0, 255, 0} : TRGB32{255, 128, 0, 0};
   backend.Present(window, Rect{0, 0, 100, 100});
-  ExpectColour(backend, 10 + 50, 20 + 50, 0xFF0000);
-  ExpectColour(backend, 10 + 150, 20 + 50, 0xFFFFFF, "outside the changed part");
+  ExpectColour(backend, window, 10 + 50, 20 + 50, 0xFF0000);
+  ExpectColour(backend, window, 10 + 150, 20 + 50, 0xFFFFFF, "outside the changed part");
   backend.Present(window, Rect{100, 0, 200, 100});
-  ExpectColour(backend, 10 + 150, 20 + 50, 0x0080FF);
-  ExpectColour(backend, 10 + 199, 20 + 99, 0x0080FF);
+  ExpectColour(backend, window, 10 + 150, 20 + 50, 0x0080FF);
+  ExpectColour(backend, window, 10 + 199, 20 + 99, 0x0080FF);
+}
+
+// Frames follow the display: presenting each as soon as the one before is shown gives one
+// frame per refresh, at most 60 a second (Xvfb's refresh is 60 Hz), through the Present
+// extension where the server has it.
+TEST_F(Paint, FramesFollowTheDisplayAtMost60ASecond) {
+  X11Backend backend;
+  RecordedEvents events;
+  const WindowId window = backend.CreateWindow(WindowParams{Rect{0, 0, 64, 64}, "Form6", {255, 255, 255, 0}, true, &events});
+  backend.ShowWindow(window, false);
+  ASSERT_TRUE(PumpUntil(backend, [&] { return events.Count("activated") > 0; }));
+  const Surface surface = backend.BackBuffer(window);
+  // Two seconds by the clock, waiting as the toolkit does: events handled while pending.
+  const std::uint64_t start = backend.NowMs();
+  int frames = 0;
+  while (backend.NowMs() < start + 2000) {
+    surface.pixels[0] = TRGB32{std::uint8_t(frames), 0, 0, 0};
+    backend.Present(window, Rect{0, 0, 64, 64});
+    ++frames;
+    while (backend.FramePending(window)) backend.PumpEvents(backend.NowMs() + 1000);
+  }
+  if (const char* expect_present = std::getenv("VORLENDAZE_EXPECT_PRESENT")) {
+    EXPECT_EQ(backend.PresentsThroughPresentExtension(window), std::strcmp(expect_present, "1") == 0);
+  }
+  const std::uint64_t elapsed = backend.NowMs() - start;
+  EXPECT_LE(frames, int(elapsed * 60 / 1000) + 2) << "in " << elapsed << " ms";
+  EXPECT_GE(frames, 10) << "in " << elapsed << " ms";
+}
+
+// A server without the Present extension (Xvfb always has it, so the pacer is made without):
+// frames are put at once and count as shown on the refresh rate's deadlines, the fewest whole
+// refreshes apart that keep the rate at 60 a second or below.
+TEST_F(Paint, WithoutPresentFramesFollowTheRefreshRate) {
+  struct Case {
+    double refresh_hz;  // as RandR reports it; 0: it does not say
+    int per_second;
+  };
+  const int screen = DefaultScreen(desktop_);
+  const Window window = MakeWindow(0, 0, 64, 64, true);
+  const GC gc = XCreateGC(desktop_, window, 0, nullptr);
+  BackBufferImage image(desktop_, DefaultVisual(desktop_, screen), DefaultDepth(desktop_, screen));
+  ASSERT_TRUE(image.Allocate(64, 64, TRGB32{0, 0, 255, 0}));
+  for (const Case c : {Case{60, 60}, Case{0, 60}, Case{120, 60}, Case{144, 48}, Case{50, 50}}) {
+    FramePacer pacer(desktop_, PresentExtension{}, window, c.refresh_hz);
+    EXPECT_FALSE(pacer.UsesPresent());
+    const std::uint64_t start = MonotonicNs();
+    int frames = 0;
+    while (MonotonicNs() < start + 1'000'000'000u) {
+      pacer.Present(image, gc, Rect{0, 0, 64, 64}, MonotonicNs());
+      ++frames;
+      while (pacer.Pending(MonotonicNs())) {
+        const std::uint64_t now = MonotonicNs(), wake = pacer.WakeAtNs().value_or(now);
+        if (wake > now) {
+          const timespec pause{0, long(wake - now)};
+          nanosleep(&pause, nullptr);
+        }
+      }
+    }
+    const double elapsed_s = double(MonotonicNs() - start) / 1e9;
+    EXPECT_LE(frames, int(elapsed_s * c.per_second) + 2) << c.refresh_hz << " Hz, " << elapsed_s << " s";
+    EXPECT_GE(frames, 5) << c.refresh_hz << " Hz";
+  }
+  XFreeGC(desktop_, gc);
 }
 
 TEST_F(Paint, UncoveredPartsArePaintedAgainFromTheBackBuffer) {
@@ -64,11 +131,11 @@ TEST_F(Paint, UncoveredPartsArePaintedAgainFromTheBackBuffer) {
     for (std::int32_t x = 0; x < 200; ++x) surface.pixels[y * surface.stride + x] = TRGB32{0, 200, 0, 0};
   backend.Present(window, Rect{0, 0, 200, 200});
   const Window cover = MakeWindow(50, 50, 60, 60, true);
-  ExpectColour(backend, 70, 70, 0x000000);
+  ExpectColour(backend, window, 70, 70, 0x000000);
   XDestroyWindow(desktop_, cover);
   XSync(desktop_, False);
   PumpFor(backend, 200);
-  ExpectColour(backend, 70, 70, 0x00C800);
+  ExpectColour(backend, window, 70, 70, 0x00C800);
 }
 
 TEST_F(Paint, ResizingGivesABackBufferOfTheNewSize) {

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The saver end to end on a real desktop: Xvfb, openbox, tint2 as the panel; keys and pointer
 # from xdotool, screenshots from ImageMagick's import.
-#   x11_saver_e2e.sh SCENARIO SAVER PREVIEW_HOST
+#   x11_saver_e2e.sh SCENARIO SAVER PREVIEW_HOST FRAME_COUNTER TEST_WINDOW
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11_desktop.sh"
 scenario=$1
 saver=$2
 preview_host=$3
+frame_counter=${4:-}
+test_window=${5:-}
 picture=$(dirname "$saver")/Screensaver.bmp
 read -r picture_width picture_height < <(identify -format '%w %h\n' "$picture")
 
@@ -65,6 +67,42 @@ is_white() { [ "$1" = "255 255 255" ]; }
 # The hue cycle moves only the hue: a pixel's largest and smallest channel stay the picture's.
 extremes() { echo "$1" | tr ' ' '\n' | sort -n | sed -n '1p;$p' | tr '\n' ' '; }
 
+# start_window KIND X Y W H: another client's window (x11_test_window); its id in $window_id,
+# its process in $window_pid.
+start_window() {
+  rm -f "$desktop_dir/window.out"  # not the last window's id
+  "$test_window" "$@" >"$desktop_dir/window.out" &
+  window_pid=$!
+  desktop_pids+=($window_pid)
+  wait_until 10 test -s "$desktop_dir/window.out" || fail "no $1 window"
+  window_id=$(cat "$desktop_dir/window.out")
+}
+stop_window() {
+  kill "$window_pid"
+  wait "$window_pid" 2>/dev/null || true
+}
+
+# A copy of the saver in a folder of its own, for pictures of a test's choosing.
+saver_alone() {
+  mkdir -p "$desktop_dir/bin"
+  cp "$saver" "$desktop_dir/bin/"
+  saver=$desktop_dir/bin/$(basename "$saver")
+}
+
+# Preview running inside a fresh host: panel gone, Form6 inside the host.
+start_preview() {
+  rm -f "$desktop_dir/host.out"  # not the last host's id
+  "$preview_host" >"$desktop_dir/host.out" &
+  host_pid=$!
+  desktop_pids+=($host_pid)
+  wait_until 10 test -s "$desktop_dir/host.out" || fail "the preview host did not start"
+  host=$(cat "$desktop_dir/host.out")
+  start_saver /p "$host"
+  embedded() { xwininfo -children -id "$host" | grep -q '"Form6"'; }
+  wait_until 10 embedded || fail "preview: no Form6 inside the host"
+  wait_until 5 panel_hidden || fail "preview: the panel stays mapped"
+}
+
 # Show mode running: panel gone, the window shown and holding the keyboard.
 start_show_mode() {
   xdotool mousemove "${1:-40}" "${2:-40}"
@@ -113,6 +151,14 @@ case $scenario in
     for i in "${!outside[@]}"; do
       is_white "${around[i]}" || fail "(${outside[i]}) outside the picture is ${around[i]}, not white"
     done
+    # Passes follow the display: counted from outside, through the Present extension's reports
+    # on the window, never more than one per refresh of Xvfb's 60 Hz clock (plus one for the
+    # frame under way when counting starts), however busy the machine.
+    window=$(xdotool search --onlyvisible --name '^Form6$' | head -n1)
+    read -r _ frames _ seconds < <("$frame_counter" "$window" 3 | head -n1)
+    cap=$(python3 -c "import math; print(math.floor($seconds * 60) + 1)")
+    [ "$frames" -le "$cap" ] || fail "show mode: $frames passes shown in $seconds s, more than $cap"
+    [ "$frames" -ge 1 ] || fail "show mode: no pass shown in $seconds s"
     xdotool key Escape
     expect_exit 0 5 "Escape"
     expect_panel_back "show"
@@ -140,12 +186,114 @@ case $scenario in
     ;;
 
   signals)
-    for signal in TERM INT HUP; do
+    # Every signal that would end the process and can be caught ends it the usual way.
+    for signal in TERM INT HUP QUIT USR1 USR2 ALRM XCPU VTALRM; do
       start_show_mode
       kill -s "$signal" "$saver_pid"
       expect_exit 0 5 "SIG$signal"
       expect_panel_back "SIG$signal"
     done
+    # SIGPIPE is ignored: a write to a closed pipe fails, the saver goes on.
+    start_show_mode
+    kill -s PIPE "$saver_pid"
+    expect_still_running 1 "SIGPIPE"
+    xdotool key Escape
+    expect_exit 0 5 "Escape after SIGPIPE"
+    expect_panel_back "SIGPIPE"
+    ;;
+
+  deaths)
+    # Ends no handler sees: the X server maps the panel again when the connection closes.
+    ulimit -c 0
+    for mode in show preview; do
+      for signal in KILL SEGV ABRT; do
+        if [ $mode = show ]; then start_show_mode; else start_preview; fi
+        kill -s "$signal" "$saver_pid"
+        wait_saver_exit 5 || fail "$mode, SIG$signal: the saver still runs"
+        [ "$saver_status" -ne 0 ] || fail "$mode, SIG$signal: exit status 0"
+        expect_panel_back "$mode, SIG$signal"
+        if [ $mode = preview ]; then kill "$host_pid"; wait "$host_pid" 2>/dev/null || true; fi
+      done
+    done
+    ;;
+
+  broken-stderr)
+    # A missing picture, its error written to a closed standard error, or to a pipe nobody
+    # reads any more: status 1 all the same, the panel back, nothing hangs.
+    saver_alone
+    xdotool mousemove 40 40
+    "$saver" 2>&- >"$desktop_dir/saver.out" &
+    saver_pid=$!
+    expect_exit 1 10 "standard error closed"
+    expect_panel_back "standard error closed"
+    python3 -c '
+import os, subprocess, sys
+read_end, write_end = os.pipe()
+os.close(read_end)
+status = subprocess.call(sys.argv[1:], stderr=write_end)
+sys.exit(status if status >= 0 else 128 - status)' "$saver" >"$desktop_dir/saver.out" &
+    saver_pid=$!
+    expect_exit 1 10 "standard error a closed pipe"
+    expect_panel_back "standard error a closed pipe"
+    ;;
+
+  picture-not-a-file)
+    # A FIFO in the picture's place is refused at once rather than waited on, at start and
+    # at a re-read (which stops the cycle and leaves the window closable).
+    saver_alone
+    mkfifo "$desktop_dir/bin/Screensaver.bmp"
+    xdotool mousemove 40 40
+    start_saver
+    expect_exit 1 10 "a FIFO as the picture"
+    grep -q "not a regular file" "$desktop_dir/saver.err" || fail "a FIFO as the picture: $(cat "$desktop_dir/saver.err")"
+    expect_panel_back "a FIFO as the picture"
+    rm "$desktop_dir/bin/Screensaver.bmp"
+    cp "$picture" "$desktop_dir/bin/Screensaver.bmp"
+    start_show_mode
+    mkfifo "$desktop_dir/bin/next.bmp"
+    mv "$desktop_dir/bin/next.bmp" "$desktop_dir/bin/Screensaver.bmp"
+    refused() { grep -q "not a regular file" "$desktop_dir/saver.err"; }
+    wait_until 20 refused || fail "a FIFO at a re-read: $(cat "$desktop_dir/saver.err")"
+    xdotool key Escape
+    expect_exit 1 5 "Escape after a FIFO at a re-read"
+    expect_panel_back "a FIFO at a re-read"
+    ;;
+
+  popup)
+    # A window mapped under a pointer that stands still is not the pointer moving: show mode
+    # goes on and stays above it; moving the pointer out of the square then ends it.
+    start_show_mode 640 400
+    start_window popup 600 360 100 100
+    expect_still_running 1.5 "a popup under the still pointer"
+    on_top() { [ "$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')" != "$window_id" ]; }
+    wait_until 5 on_top || fail "the popup stays above the saver"
+    xdotool mousemove 700 400
+    expect_exit 0 5 "pointer out of the square after the popup"
+    expect_panel_back "popup"
+    ;;
+
+  dock-destroyed)
+    # A hidden dock destroyed while the saver runs is forgotten: the window that gets its id
+    # next (another client's, unmapped) is not mapped at the end.
+    start_window dock 0 0 200 30
+    dock=$window_id
+    start_show_mode
+    wait_until 5 eval '[ "$(map_state "$dock")" = IsUnMapped ]' || fail "our dock is not hidden"
+    # Ids come from the client's slot on the server: a client taking the freed slot gets the
+    # same ids in the same order. Other clients may come and go, so try a few times.
+    stop_window
+    reused=""
+    for attempt in 1 2 3 4 5 6 7 8 9 10; do
+      start_window unmapped 300 300 100 100
+      if [ "$window_id" = "$dock" ]; then reused=yes; break; fi
+      stop_window
+    done
+    [ -n "$reused" ] || fail "no window got the id $dock again"
+    xdotool key Escape
+    expect_exit 0 5 "Escape"
+    expect_panel_back "dock destroyed"
+    sleep 0.5
+    [ "$(map_state "$window_id")" = IsUnMapped ] || fail "the window that took the dock's id was mapped"
     ;;
 
   xkill)
@@ -166,14 +314,7 @@ case $scenario in
     ;;
 
   preview)
-    "$preview_host" >"$desktop_dir/host.out" &
-    desktop_pids+=($!)
-    wait_until 10 test -s "$desktop_dir/host.out" || fail "the preview host did not start"
-    host=$(cat "$desktop_dir/host.out")
-    start_saver /p "$host"
-    embedded() { xwininfo -children -id "$host" | grep -q '"Form6"'; }
-    wait_until 10 embedded || fail "preview: no Form6 inside the host"
-    wait_until 5 panel_hidden || fail "preview: the panel stays mapped"
+    start_preview
     read -r hx hy < <(xwininfo -id "$host" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {print x, $4}')
     # The built-in picture at the host's top-left: not the white of the window.
     shown() { screenshot "$desktop_dir/preview.rgb" && ! is_white "$(pixels "$desktop_dir/preview.rgb" "$((hx + 110)),$((hy + 80))")"; }
@@ -201,7 +342,8 @@ case $scenario in
 
   bad-handles)
     missing=$(( $(xwininfo -root | awk '/Window id:/ {print $4}') + 0x7ffff ))
-    for handle in abc 0 "$missing" ""; do
+    root=$(xwininfo -root | awk '/Window id:/ {print $4}')
+    for handle in abc 0 "$missing" "" "$root" "$((root))"; do
       start_saver /p $handle
       wait_saver_exit 5 || { kill "$saver_pid"; fail "/p '$handle': the saver still runs"; }
       [ "$saver_status" -ne 0 ] || fail "/p '$handle': exit status 0"
@@ -211,9 +353,7 @@ case $scenario in
     ;;
 
   missing-picture)
-    mkdir "$desktop_dir/bin"
-    cp "$saver" "$desktop_dir/bin/"
-    saver=$desktop_dir/bin/$(basename "$saver")
+    saver_alone
     xdotool mousemove 40 40
     start_saver
     wait_saver_exit 10 || { kill "$saver_pid"; fail "missing picture: the saver still runs"; }

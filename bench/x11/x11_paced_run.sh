@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The saver itself in show mode on a 1920 × 1080 Xvfb (the Present extension, a simulated 60 Hz
+# refresh), with the bundled picture and with a full-screen photo-like one: passes per second
+# and the intervals between shown passes, counted from outside (x11_frame_counter), and the
+# CPU time per second of running of the saver and of the X server.
+#   bench/x11/x11_paced_run.sh [BUILD_DIR] [SECONDS]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../../build}" && pwd)
+seconds=${2:-10}
+source "$here/../../tests/x11/x11_desktop.sh"
+
+ticks=$(getconf CLK_TCK)
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+# run NAME FOLDER: the saver from FOLDER (with its Screensaver.bmp) for $seconds, measured.
+run() {
+  local name=$1 folder=$2
+  desktop_start -screen 0 1920x1080x24
+  local xvfb=${desktop_pids[-1]}
+  xdotool mousemove 960 540
+  "$folder/vorlendaze" >"$desktop_dir/saver.out" 2>&1 &
+  local saver=$!
+  local window=""
+  has_window() { window=$(xdotool search --onlyvisible --name '^Form6$' 2>/dev/null | head -n1); [ -n "$window" ]; }
+  wait_until 20 has_window || fail "$name: no saver window"
+  sleep 2  # past the start-up and the first cycle's first passes
+  local saver_before xvfb_before
+  saver_before=$(cpu_ticks "$saver")
+  xvfb_before=$(cpu_ticks "$xvfb")
+  local counted
+  counted=$("$build/bin/x11_frame_counter" "$window" "$seconds")
+  local saver_cpu=$(($(cpu_ticks "$saver") - saver_before)) xvfb_cpu=$(($(cpu_ticks "$xvfb") - xvfb_before))
+  kill "$saver"
+  wait "$saver" 2>/dev/null || true
+  desktop_stop
+  read -r _ frames _ elapsed < <(echo "$counted" | head -n1)
+  read -r _ _ median _ p99 _ max < <(echo "$counted" | tail -n1)
+  python3 - "$name" "$frames" "$elapsed" "$median" "$p99" "$max" "$saver_cpu" "$xvfb_cpu" "$ticks" <<'PY'
+import sys
+name, frames, elapsed, median, p99, peak, saver, xvfb, ticks = sys.argv[1:]
+elapsed = float(elapsed)
+rate = int(frames) / elapsed
+share = lambda t: 100.0 * int(t) / int(ticks) / elapsed
+print(f"{name:34s} {rate:6.1f} passes/s  interval median {float(median):5.1f} ms  p99 {float(p99):5.1f} ms  "
+      f"max {float(peak):5.1f} ms  CPU saver {share(saver):5.1f} %  X server {share(xvfb):5.1f} %")
+PY
+}
+
+pictures=$(mktemp -d "${TMPDIR:-/tmp}/vorlendaze-paced.XXXXXX")
+trap 'rm -rf "$pictures"' RETURN
+mkdir -p "$pictures/bundled" "$pictures/photo"
+cp "$build/bin/vorlendaze" "$build/bin/Screensaver.bmp" "$pictures/bundled/"
+cp "$build/bin/vorlendaze" "$pictures/photo/"
+"$build/bin/vorlendaze_bench_picture" photo-like "$pictures/photo/Screensaver.bmp"
+
+echo "1920 x 1080 Xvfb, Present, $seconds s each, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+run "bundled 800 x 600 picture" "$pictures/bundled"
+run "full-screen photo-like picture" "$pictures/photo"
+rm -rf "$pictures"

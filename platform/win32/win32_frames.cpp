@@ -1,0 +1,120 @@
+// Frames paced to the display: after a present the window's frame is pending until it is on
+// screen, a whole number of refreshes after the one before (frame_pacing.h).
+//
+// The refreshes are counted on a clock of the monitor's rate (EnumDisplaySettingsW) and
+// waited for with a high-resolution waitable timer inside MsgWaitForMultipleObjectsEx, so
+// messages are handled meanwhile. Where the desktop composes (DWM), the last half refresh
+// is waited for with DwmFlush, which returns once the composed frame is out, and the clock
+// follows the refreshes it reports. Under Wine DwmFlush may return at once: the clock alone
+// then keeps the rate.
+#include <dwmapi.h>
+
+#include <algorithm>
+
+#include "platform/frame_pacing.h"
+#include "platform/win32/win32_backend.h"
+
+namespace vorlendaze::platform::win32 {
+
+namespace {
+
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
+
+std::int64_t QpcNow() {
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  return now.QuadPart;
+}
+
+double MonitorRefreshHz() {
+  DEVMODEW mode{};
+  mode.dmSize = sizeof mode;
+  // 0 and 1 stand for the hardware's default rate.
+  if (!EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode) || mode.dmDisplayFrequency <= 1) return 0;
+  return double(mode.dmDisplayFrequency);
+}
+
+bool DesktopComposes() {
+  BOOL enabled = FALSE;
+  return SUCCEEDED(DwmIsCompositionEnabled(&enabled)) && enabled;
+}
+
+}  // namespace
+
+void Win32Backend::StartFrameClock() {
+  LARGE_INTEGER frequency{};
+  QueryPerformanceFrequency(&frequency);
+  qpc_per_second_ = frequency.QuadPart;
+  // A plain waitable timer where the high-resolution kind is unknown (before Windows 10 1803).
+  frame_timer_ = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+  if (frame_timer_ == nullptr) frame_timer_ = CreateWaitableTimerW(nullptr, FALSE, nullptr);
+}
+
+void Win32Backend::StopFrameClock() {
+  if (frame_timer_ != nullptr) CloseHandle(frame_timer_);
+  frame_timer_ = nullptr;
+}
+
+void Win32Backend::FramePresented(WindowRecord& window) {
+  const double measured = MonitorRefreshHz();
+  const double hz = measured > 0 ? measured : kAssumedRefreshHz;
+  refresh_ticks_ = std::int64_t(double(qpc_per_second_) / hz);
+  const std::int64_t step = refresh_ticks_ * RefreshesPerPass(hz);
+  const std::int64_t now = QpcNow();
+  // On the refresh count from the frame before; a pass that ran late starts it afresh
+  // instead of making up for it with quicker frames.
+  window.frame_due = (window.frame_due != 0 && window.frame_due + step >= now) ? window.frame_due + step : now;
+  window.frame_pending = window.frame_due > now;
+}
+
+bool Win32Backend::FramePending(WindowId id) {
+  WindowRecord* window = Find(id);
+  if (window == nullptr || !window->frame_pending) return false;
+  const bool composes = DesktopComposes();
+  const std::int64_t now = QpcNow();
+  if (now < window->frame_due - (composes ? refresh_ticks_ / 2 : 0)) return true;
+  if (composes) {
+    DwmFlush();
+    const std::int64_t flushed = QpcNow();
+    // It waited for a refresh: count the next ones from it.
+    if (flushed - now > refresh_ticks_ / 8) window->frame_due = flushed;
+  } else if (now < window->frame_due) {
+    return true;
+  }
+  window->frame_pending = false;
+  return false;
+}
+
+std::optional<std::int64_t> Win32Backend::NextFrameWakeQpc() {
+  std::optional<std::int64_t> next;
+  const std::int64_t early = DesktopComposes() ? refresh_ticks_ / 2 : 0;
+  for (const auto& [id, window] : windows_) {
+    if (!window->frame_pending) continue;
+    const std::int64_t wake = window->frame_due - early;
+    if (!next || wake < *next) next = wake;
+  }
+  return next;
+}
+
+DWORD Win32Backend::WaitForMessagesOrFrame(DWORD timeout_ms) {
+  const std::optional<std::int64_t> wake = NextFrameWakeQpc();
+  if (!wake) return MsgWaitForMultipleObjectsEx(0, nullptr, timeout_ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  const std::int64_t now = QpcNow();
+  if (*wake <= now) return WAIT_OBJECT_0;
+  if (frame_timer_ == nullptr) {
+    // No timer: the message wait's own timeout, to the millisecond.
+    const DWORD until_frame = DWORD((*wake - now) * 1000 / qpc_per_second_ + 1);
+    const DWORD result =
+        MsgWaitForMultipleObjectsEx(0, nullptr, std::min(timeout_ms, until_frame), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    return result == WAIT_TIMEOUT ? WAIT_OBJECT_0 : WAIT_OBJECT_0 + 1;
+  }
+  // Relative due time, in 100 ns units.
+  LARGE_INTEGER due{};
+  due.QuadPart = -std::max<std::int64_t>(1, (*wake - now) * 10'000'000 / qpc_per_second_);
+  SetWaitableTimer(frame_timer_, &due, 0, nullptr, nullptr, FALSE);
+  return MsgWaitForMultipleObjectsEx(1, &frame_timer_, timeout_ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
+}  // namespace vorlendaze::platform::win32

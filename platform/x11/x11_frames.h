@@ -1,0 +1,73 @@
+// One window's frames on their way to the screen, paced to the display: a frame is pending
+// until it is shown, and the next is shown a whole number of refreshes later (frame_pacing.h).
+//
+// With the Present extension the changed part goes into a pixmap of the window's size, which
+// the server copies into the window at the chosen refresh (its vertical blank, so without
+// tearing where the server has one); the frame is pending until the server reports it done.
+// Without it the part is put into the window at once, and the frame counts as shown at an
+// absolute deadline on the refresh rate of the primary display's RandR mode.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/backend.h"
+#include "platform/x11/x11_shm.h"
+
+namespace vorlendaze::platform::x11 {
+
+// The monotonic clock, in nanoseconds.
+std::uint64_t MonotonicNs();
+
+// The Present extension of the server, when it has one.
+struct PresentExtension {
+  int opcode = -1;
+  bool Available() const { return opcode >= 0; }
+};
+PresentExtension QueryPresentExtension(Display* display);
+
+class FramePacer {
+ public:
+  FramePacer(Display* display, PresentExtension present, Window window, double refresh_hz);
+  ~FramePacer();
+  FramePacer(const FramePacer&) = delete;
+  FramePacer& operator=(const FramePacer&) = delete;
+
+  // Shows the changed part of the image's surface at the next refresh due.
+  void Present(BackBufferImage& image, GC gc, const Rect& changed, std::uint64_t now_ns);
+  bool Pending(std::uint64_t now_ns);
+  // While pending: when the wait for the frame ends at the latest.
+  std::optional<std::uint64_t> WakeAtNs() const;
+  // The server's report of a presented frame (a Present CompleteNotify for our window).
+  void Completed(std::uint32_t serial, std::uint64_t msc);
+  // The window is gone: nothing more to show, nothing to wait for.
+  void WindowDestroyed();
+
+  bool UsesPresent() const { return present_.Available(); }
+
+ private:
+  bool EnsurePixmap(std::int32_t width, std::int32_t height);
+
+  Display* display_;
+  PresentExtension present_;
+  Window window_;
+  std::uint64_t refreshes_per_pass_;
+  std::uint64_t period_ns_;
+  bool window_gone_ = false;
+
+  // Present: the pixmap the server copies from, the part it copies, the last frame's refresh.
+  Pixmap pixmap_ = None;
+  std::int32_t pixmap_width_ = 0, pixmap_height_ = 0;
+  XserverRegion update_ = None;
+  std::uint32_t serial_ = 0;
+  std::optional<std::uint64_t> last_msc_;
+
+  bool pending_ = false;
+  // Present: when a report that never came is given up on; otherwise the frame's deadline.
+  std::uint64_t due_ns_ = 0;
+};
+
+}  // namespace vorlendaze::platform::x11

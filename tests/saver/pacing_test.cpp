@@ -1,0 +1,162 @@
+// Passes follow the display: one pass per shown frame, at most 60 a second, each pass up for the
+// same whole number of refreshes; the close triggers still end the loop within a frame; and the
+// pixels are the same as without pacing. All on the headless desktop's virtual frame clock.
+#include <gtest/gtest.h>
+
+#include "engine/hue_cycle.h"
+#include "tests/saver/saver_run.h"
+
+namespace vorlendaze::testing {
+namespace {
+
+using platform::headless::HeadlessDesktop;
+
+class Pacing : public SaverRun {
+ protected:
+  Pacing() { WritePicture(picture); }
+
+  static constexpr int kLeft = 952, kTop = 534;  // the 16 x 12 picture, centred
+  const Bitmap32 picture = Pattern(16, 12);
+
+  // A fresh desktop like the fixture's, with a frame clock (0: none), handed to the application.
+  HeadlessDesktop& Fresh(double refresh_hz) {
+    HeadlessDesktop& fresh = FreshDesktop();
+    fresh.program_path = program_path;
+    fresh.MovePointer({700, 400});
+    fresh.refresh_hz = refresh_hz;
+    return fresh;
+  }
+  static int RunShowMode(HeadlessDesktop& d) {
+    d.arguments = std::vector<std::string>{};
+    return RunVorlendaze(0, nullptr);
+  }
+  // The picture's area of a window's last frame.
+  static Bitmap32 Shown(const HeadlessDesktop& d) {
+    Bitmap32 b;
+    b.SetSize(16, 12);
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 16; ++x) (*b.ScanLine(y))[x] = d.Windows().at(0).frame.Row(kTop + y)[kLeft + x];
+    return b;
+  }
+  // The picture after n passes of the loop, re-reads included, computed literally.
+  Bitmap32 AfterPasses(int n) const {
+    Bitmap32 b = picture;
+    for (int pass = 1; pass <= n; ++pass) {
+      if (pass % 71 == 0) b = picture;
+      HuePassLiteral(b);
+    }
+    return b;
+  }
+  static void ExpectSameRgb(const Bitmap32& got, const Bitmap32& want, const std::string& what) {
+    ASSERT_EQ(std::pair(got.Width(), got.Height()), std::pair(want.Width(), want.Height())) << what;
+    for (int y = 0; y < want.Height(); ++y)
+      for (int x = 0; x < want.Width(); ++x) {
+        const TRGB32 g = got.Row(y)[x], w = want.Row(y)[x];
+        ASSERT_EQ(std::tuple(g.R, g.G, g.B), std::tuple(w.R, w.G, w.B)) << what << " at " << x << "," << y;
+      }
+  }
+};
+
+// Over two seconds: never more passes than frames shown, each pass up for the fewest whole
+// refreshes that keep the rate at 60 a second or below, so the rate is the display's divided.
+TEST_F(Pacing, OnePassPerShownFrameAtMost60ASecond) {
+  struct Case {
+    double hz;
+    std::uint64_t refreshes_per_pass;
+  };
+  for (const Case c : {Case{60, 1}, Case{59.94, 1}, Case{50, 1}, Case{75, 2}, Case{120, 2}, Case{144, 3},
+                       Case{240, 4}}) {
+    HeadlessDesktop& d = Fresh(c.hz);
+    d.AtTime(2000, [](HeadlessDesktop& d) { d.PressKey(1); });
+    EXPECT_EQ(RunShowMode(d), 0);
+    const auto& w = d.Windows().at(0);
+    const std::string what = std::to_string(c.hz) + " Hz";
+    EXPECT_LE(w.presents, w.frames_shown + 1) << what;
+    EXPECT_EQ(w.fewest_refreshes_between, c.refreshes_per_pass) << what;
+    EXPECT_EQ(w.most_refreshes_between, c.refreshes_per_pass) << what;
+    // Two seconds of frames at the display's rate over the refreshes per pass, give or take one.
+    const double frames = 2.0 * c.hz / double(c.refreshes_per_pass);
+    EXPECT_GE(w.frames_shown, int(frames) - 1) << what;
+    EXPECT_LE(w.frames_shown, int(frames) + 2) << what;
+    EXPECT_LE(w.frames_shown, 2 * 60 + 2) << what;
+    EXPECT_LE(d.NowMs(), 2000u + 1000u * c.refreshes_per_pass / std::uint64_t(c.hz) + 2) << what;
+  }
+}
+
+// A key or the pointer leaving the square while the loop waits for the display ends it after
+// the pass on screen, within that frame; the picture shows exactly the passes presented.
+TEST_F(Pacing, CloseTriggerDuringTheWaitEndsTheLoopAfterThatPass) {
+  struct Case {
+    const char* trigger;
+    HeadlessDesktop::Action act;
+  };
+  const Case cases[] = {
+      {"key", [](HeadlessDesktop& d) { d.PressKey(' '); }},
+      {"pointer", [](HeadlessDesktop& d) { d.MovePointer({800, 400}); }},
+      {"close request", [](HeadlessDesktop& d) { d.RequestClose(); }},
+  };
+  for (const Case& c : cases) {
+    HeadlessDesktop& d = Fresh(60);
+    int presents_then = 0;
+    // 60 Hz refreshes at 0, 17, 34, 50, ...: at 508 ms the loop waits for the frame of 517.
+    d.AtTime(508, [&](HeadlessDesktop& d) {
+      presents_then = d.Windows().at(0).presents;
+      c.act(d);
+    });
+    EXPECT_EQ(RunShowMode(d), 0) << c.trigger;
+    const auto& w = d.Windows().at(0);
+    EXPECT_EQ(w.presents, presents_then) << c.trigger << ": no pass after the one waiting";
+    EXPECT_GE(presents_then, 29) << c.trigger;
+    EXPECT_LE(d.NowMs(), 508u + 17u) << c.trigger;
+    ExpectSameRgb(Shown(d), AfterPasses(w.presents), c.trigger);
+    EXPECT_TRUE(d.TaskbarVisible()) << c.trigger;
+  }
+}
+
+// Pacing changes when passes run, never what they compute: through a re-read, a paced run
+// shows the same pixels after n passes as an unpaced one.
+TEST_F(Pacing, PacedAndUnpacedRunsGiveTheSameStates) {
+  for (const double hz : {60.0, 144.0}) {
+    HeadlessDesktop& paced = Fresh(hz);
+    paced.AtTime(1600, [](HeadlessDesktop& d) { d.PressKey(1); });
+    EXPECT_EQ(RunShowMode(paced), 0);
+    const int passes = paced.Windows().at(0).presents;
+    ASSERT_GT(passes, 72) << hz << " Hz: past the re-read";
+    const Bitmap32 paced_shown = Shown(paced);
+
+    HeadlessDesktop& unpaced = Fresh(0);
+    unpaced.AtPump(std::uint64_t(passes) + 1, [](HeadlessDesktop& d) { d.PressKey(1); });
+    EXPECT_EQ(RunShowMode(unpaced), 0);
+    ASSERT_EQ(unpaced.Windows().at(0).presents, passes);
+    ExpectSameRgb(paced_shown, Shown(unpaced), std::to_string(hz) + " Hz against unpaced");
+    ExpectSameRgb(paced_shown, AfterPasses(passes), std::to_string(hz) + " Hz against the literal loop");
+  }
+}
+
+// The timer still ends the saver on time while the loop waits for frames.
+TEST_F(Pacing, TimerStillRunsWhileTheLoopWaits) {
+  HeadlessDesktop& d = Fresh(60);
+  d.MovePointer({-500, 300});  // off the window: hiding it must not end it through the sentinel
+  d.AtTime(1500, [](HeadlessDesktop& d) { d.HideWindow(d.Windows().at(0).id); });
+  EXPECT_EQ(RunShowMode(d), 0);
+  EXPECT_GE(d.NowMs(), 2000u);
+  EXPECT_LE(d.NowMs(), 2017u);
+}
+
+// Preview mode has no loop: its still picture is painted once, and only the one-second check
+// ends it, on a paced display as on any other.
+TEST_F(Pacing, PreviewPaintsOnceAndEndsByItsTimer) {
+  HeadlessDesktop& d = Fresh(60);
+  const platform::NativeHandle host = d.AddHostWindow({0, 0, 200, 150});
+  d.AtTime(2345, [host](HeadlessDesktop& d) { d.SetHostVisible(host, false); });
+  d.arguments = std::vector<std::string>{"/p", std::to_string(host)};
+  EXPECT_EQ(RunVorlendaze(0, nullptr), 0);
+  EXPECT_GE(d.NowMs(), 2345u);
+  EXPECT_LE(d.NowMs(), 3345u);
+  EXPECT_EQ(d.Windows().at(0).presents, 1);
+  EXPECT_EQ(d.Windows().at(0).frames_shown, 1);
+  EXPECT_TRUE(d.Errors().empty());
+}
+
+}  // namespace
+}  // namespace vorlendaze::testing
