@@ -1,5 +1,5 @@
 # Cross-build for 64-bit Windows with Debian's mingw-w64 (g++-mingw-w64-x86-64):
-#   cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+#   cmake --preset windows   (CMakePresets.json; scripts/build-windows)
 # The posix-thread variant, so that std::thread and std::mutex exist. Everything is linked
 # statically: the .scr runs without any mingw DLL beside it.
 set(CMAKE_SYSTEM_NAME Windows)

@@ -23,14 +23,17 @@ void HuePixelLiteral(TRGB32& pixel);
 // through ScanLine, top row first. The reference the fast pass is checked against.
 void HuePassLiteral(Bitmap32& bitmap);
 
-// Counts passes: every 71st pass re-reads the picture first, so the display repeats with a
-// period of 70 passes.
+// Passes 71, 142, 213, ... re-read the picture before their hue step: the display shows 70
+// passes from the first read, then repeats every 71 passes.
+inline constexpr std::int32_t kRereadPeriod = 71;
+
+// Counts passes: every kRereadPeriod-th pass re-reads the picture first.
 class PassCadence {
  public:
   // Advances to the next pass; true when that pass must re-read the picture before converting.
   bool NextPassRereads() {
     i_ = i_ + 1;
-    if (i_ == 71) {
+    if (i_ == kRereadPeriod) {
       i_ = 0;
       return true;
     }
@@ -55,9 +58,9 @@ class PassCadence {
 // the room, is mapped pixel by pixel instead.
 class HueCycle {
  public:
-  // Passes after an analysis whose colours are worked out in advance: one cycle between
-  // re-reads of the picture.
-  static constexpr int kPrecomputedPasses = 70;
+  // Passes after an analysis whose colours are worked out in advance: the rest of a re-read
+  // period, the analysing pass being its first.
+  static constexpr int kPrecomputedPasses = kRereadPeriod - 1;
   // Default room for those colours; with the analysis buffers and tables the cycle stays
   // within 64 MiB besides one index per pixel.
   static constexpr std::size_t kDefaultPrecomputeBytes = std::size_t{56} << 20;

@@ -80,7 +80,6 @@ HueTables::HueTables()
       row[kT1Column] = std::uint8_t(IntensityT1(s, v));
     }
   }
-  for (std::int32_t h = 0; h <= 360; ++h) layouts_[std::size_t(h)] = LayoutOf(h);
 }
 
 void HueTables::PassAll(const void* in, void* out, std::size_t n, std::uint32_t keep,
@@ -124,7 +123,7 @@ std::int32_t HueTables::Hue(std::uint8_t red, std::uint8_t green, std::uint8_t b
 
 std::uint32_t HueTables::HsvToPixel(std::int32_t h, std::uint8_t maximum,
                                     std::uint8_t minimum) const {
-  return Compose(layouts_[std::size_t(h)], maximum, minimum);
+  return Compose(LayoutOf(h), maximum, minimum);
 }
 
 }  // namespace vorlendaze

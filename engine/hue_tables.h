@@ -32,12 +32,14 @@ class HueTables {
            rows_.capacity() + sizeof(*this);
   }
 
-  // RGBtoHSV's Hue of a colour.
+  // RGBtoHSV's Hue of a colour, from the table the pass's layouts were made from. Only the
+  // tests ask; the table (0.4 MiB) stays because it lets them tell a wrong hue from a wrong
+  // HSV-to-RGB step when the pass disagrees with the literal one.
   std::int32_t Hue(std::uint8_t red, std::uint8_t green, std::uint8_t blue) const;
 
   // HSVtoRGB(h, S, V) for h in 0..360 and the S and V that RGBtoHSV gives for a colour with
   // these extremes (S = SaturationOf(maximum, minimum), V = maximum), as a pixel word with
-  // bits 24-31 zero.
+  // bits 24-31 zero. For the tests: every hue, also those no pass meets; computed on each call.
   std::uint32_t HsvToPixel(std::int32_t h, std::uint8_t maximum, std::uint8_t minimum) const;
 
   // One hue pass over n pixel words: out[i] = Pass(in[i]) | (in[i] & keep) | add, where in
@@ -118,7 +120,6 @@ class HueTables {
   std::vector<std::uint16_t> hues_;
   std::vector<Layout> pass_layouts_;
   std::vector<std::uint8_t> rows_;        // kPairs × kRowBytes, indexed by (Maximum, Minimum)
-  std::array<Layout, 361> layouts_{};     // HSVtoRGB's layout for hue h
   bool avx2_ = false;
 };
 

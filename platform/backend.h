@@ -161,8 +161,8 @@ class Backend {
   virtual RegionId CreateTrackingRegion(WindowId window, const Rect& bounds) = 0;
   virtual void MoveTrackingRegion(RegionId region, const Rect& bounds) = 0;
 
-  // The window's back buffer at its current client size; valid until the next call that
-  // changes the window's size.
+  // The window's back buffer at its current client size, holding the window's colour when
+  // new; valid until the next call that changes the window's size.
   virtual Surface BackBuffer(WindowId window) = 0;
   // Puts the given part of the back buffer on screen, at the display's next refresh that keeps
   // the previous frame up for its whole number of refreshes (frame_pacing.h).

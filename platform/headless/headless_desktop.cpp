@@ -239,10 +239,6 @@ void HeadlessDesktop::Present(WindowId window, const Rect& changed) {
       refresh = std::max(refresh, w->last_shown_refresh + std::uint64_t(platform::RefreshesPerPass(refresh_hz)));
     w->pending_refresh = refresh;
   }
-  if (w->frame.Width() != w->back_buffer.Width() || w->frame.Height() != w->back_buffer.Height()) {
-    w->frame = w->back_buffer;
-    return;
-  }
   const Rect area = changed.Intersect({0, 0, w->back_buffer.Width(), w->back_buffer.Height()});
   for (std::int32_t y = area.top; y < area.bottom; ++y) {
     std::memcpy(w->frame.Pixels() + std::size_t(y) * std::size_t(w->frame.Width()) + area.left,
@@ -339,6 +335,10 @@ void HeadlessDesktop::ResizeBackBuffer(Window& window) {
   const std::int32_t width = std::max(window.bounds.Width(), 0), height = std::max(window.bounds.Height(), 0);
   if (width == window.back_buffer.Width() && height == window.back_buffer.Height()) return;
   if (!window.back_buffer.SetSize(width, height)) window.back_buffer.SetSize(0, 0);
+  // As on a real desktop: a new back buffer holds the window's colour, and so does the window
+  // on screen until the program presents something.
+  std::fill_n(window.back_buffer.Pixels(), window.back_buffer.PixelCount(), window.colour);
+  window.frame = window.back_buffer;
 }
 
 void HeadlessDesktop::UpdateRegions() {

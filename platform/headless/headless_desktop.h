@@ -84,7 +84,7 @@ class HeadlessDesktop : public Backend {
     platform::Cursor cursor = platform::Cursor::Default;
     NativeHandle parent = 0;  // 0: a top-level window
     Bitmap32 back_buffer;
-    Bitmap32 frame;  // the back buffer as last presented
+    Bitmap32 frame;  // what the window shows: its colour, then what was presented
     int presents = 0;
     Rect last_present;
     // With a frame clock: frames that went on screen, the refresh of the last one, and the

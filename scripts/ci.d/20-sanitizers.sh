@@ -3,8 +3,7 @@
 # runs the whole test suite there; any report fails the step.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVORLENDAZE_SANITIZE=ON -DVORLENDAZE_BENCH=OFF >/dev/null
+cmake --preset sanitizers >/dev/null
 cmake --build build-asan -j"$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -5,9 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${VORLENDAZE_FUZZ_SECONDS:-60}
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DVORLENDAZE_FUZZ=ON -DVORLENDAZE_SANITIZE=ON -DVORLENDAZE_TESTS=OFF -DVORLENDAZE_BENCH=OFF >/dev/null
+cmake --preset fuzz >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target bmp_fuzzer
 # New inputs go to a scratch folder; the committed seeds are only read.
 scratch=$(mktemp -d)

@@ -19,7 +19,7 @@ ctest --test-dir "$build" --output-on-failure --timeout 600 -j2 -LE win32
 ctest --test-dir "$build" --output-on-failure --timeout 120 -j1 -L win32
 
 # Both builds give the same colours for every input (the Linux build is made by scripts/build).
-[ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+[ -f build/build.ninja ] || cmake --preset native >/dev/null
 cmake --build build --target engine_digest -j2 >/dev/null
 linux_digest=$(build/bin/engine_digest)
 windows_digest=$(timeout 300 wine "$build/bin/engine_digest.exe" 2>>"$wine_desktop_log" | tr -d '\r')

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace vorlendaze {
 namespace {
@@ -67,6 +68,21 @@ std::string Difference(const Bitmap32& fast, const Bitmap32& literal) {
   return "";
 }
 
+// The picture's distinct colours (A aside, as the fast pass numbers them).
+std::size_t DistinctColours(const Bitmap32& bitmap) {
+  std::vector<bool> seen(std::size_t{1} << 24);
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < bitmap.PixelCount(); ++i) {
+    const TRGB32 p = bitmap.Pixels()[i];
+    const std::size_t colour = std::size_t(p.R) << 16 | std::size_t(p.G) << 8 | p.B;
+    if (!seen[colour]) {
+      seen[colour] = true;
+      ++count;
+    }
+  }
+  return count;
+}
+
 // Runs passes on both bitmaps, the fast one through cycle, comparing after each pass.
 void RunSideBySide(HueCycle& cycle, Bitmap32& fast, Bitmap32& literal, int passes) {
   for (int pass = 1; pass <= passes; ++pass) {
@@ -91,7 +107,8 @@ TEST(HueCycle, EveryColourMatchesTheLiteralPass) {
   RunSideBySide(cycle, fast, literal, 3);
 }
 
-// The precompute room decides the strategy for these pictures (12545 colours at first): with
+// The precompute room decides the strategy for these pictures (12545 colours at first, asserted
+// below, since the rooms are sized from it): with
 // the default room the colours of a whole cycle fit; with room for a few passes the rest is
 // worked out pass by pass; with room for one, the palette steps once per pass; without,
 // and for noise, pixels are mapped one by one.
@@ -110,6 +127,9 @@ TEST_P(HueCycleStrategy, MatchesLiteralThroughWritesAndResizes) {
   const StrategyCase& c = GetParam();
   HueCycle cycle(c.precompute_bytes);
   Bitmap32 fast = c.picture(257, 130);
+  if (c.precompute_bytes != 0) {
+    ASSERT_EQ(DistinctColours(fast), 12545u) << "the rooms above are sized for this many colours";
+  }
   Bitmap32 literal = fast;
   RunSideBySide(cycle, fast, literal, 99);
 
@@ -249,17 +269,21 @@ TEST(HueCycle, RereadEverySeventyFirstPassRepeatsTheCycle) {
   }
 }
 
-TEST(HueCycle, EmptyBitmapIsLeftAlone) {
+// A pass over an empty bitmap touches no memory (the sanitizer build checks) and leaves the
+// cycle working: before a picture, between two, and on the bitmap it emptied.
+TEST(HueCycle, EmptyBitmapPassesWithoutHarm) {
   HueCycle cycle;
   Bitmap32 empty;
   cycle.Pass(empty);
-  EXPECT_TRUE(empty.Empty());
+  cycle.Pass(empty);
   Bitmap32 fast = SmoothPicture(3, 3, Alpha::kOpaque);
   Bitmap32 literal = fast;
   RunSideBySide(cycle, fast, literal, 2);
   fast.SetSize(0, 0);
   cycle.Pass(fast);
-  EXPECT_TRUE(fast.Empty());
+  fast = SmoothPicture(5, 4, Alpha::kPerPixel);
+  literal = fast;
+  RunSideBySide(cycle, fast, literal, 3);
 }
 
 }  // namespace

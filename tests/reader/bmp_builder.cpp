@@ -64,4 +64,16 @@ std::vector<std::uint8_t> BuildBmp(const BmpFields& fields) {
   return file;
 }
 
+std::vector<std::uint8_t> Bmp24(const Bitmap32& picture) {
+  BmpFields fields;
+  fields.width = picture.Width();
+  fields.height = picture.Height();
+  for (std::int32_t y = picture.Height() - 1; y >= 0; --y) {
+    const TRGB32* row = picture.Row(y);
+    for (std::int32_t x = 0; x < picture.Width(); ++x) fields.pixels.insert(fields.pixels.end(), {row[x].B, row[x].G, row[x].R});
+    fields.pixels.resize((fields.pixels.size() + 3) & ~std::size_t{3});
+  }
+  return BuildBmp(fields);
+}
+
 }  // namespace vorlendaze::image::bmp::testing

@@ -1,9 +1,11 @@
-// Builds small BMP files byte by byte for the reader's tests.
+// Builds small BMP files byte by byte, for every test that needs a picture file.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+#include "engine/pixels.h"
 
 namespace vorlendaze::image::bmp::testing {
 
@@ -23,6 +25,9 @@ struct BmpFields {
 };
 
 std::vector<std::uint8_t> BuildBmp(const BmpFields& fields);
+
+// The picture as an uncompressed 24-bit bottom-up file (A is not kept).
+std::vector<std::uint8_t> Bmp24(const Bitmap32& picture);
 
 // Little-endian pixel bytes for 16- and 32-bit rows.
 void Put16(std::vector<std::uint8_t>& out, std::uint16_t v);

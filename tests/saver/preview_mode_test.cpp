@@ -30,10 +30,10 @@ TEST_F(PreviewMode, BuiltInPictureIsThePngWeShip) {
   std::string reason;
   ASSERT_TRUE(image::DecodePng({vorlendaze_Preview_png, vorlendaze_Preview_png_size}, preview, reason)) << reason;
   EXPECT_EQ(std::pair(preview.Width(), preview.Height()), std::pair(228, 168));
-  // 8-bit RGB (colour type 2), no transparency chunk.
+  // The decoder keeps colour only: nothing in the picture may be see-through (no alpha
+  // channel, colour types 4 and 6, and no transparency chunk).
   const std::string_view bytes(reinterpret_cast<const char*>(vorlendaze_Preview_png), vorlendaze_Preview_png_size);
-  EXPECT_EQ(bytes[24], 8);
-  EXPECT_EQ(bytes[25], 2);
+  EXPECT_EQ(bytes[25] & 4, 0) << "colour type " << int(bytes[25]);
   EXPECT_EQ(bytes.find("tRNS"), std::string_view::npos);
 }
 
@@ -112,15 +112,14 @@ TEST_F(PreviewMode, HostHandleInAnyNumberFormValAccepts) {
   std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(host));
   for (const std::string& argument : {HostArgument(), "+" + HostArgument(), "$" + std::string(hex), "0x" + std::string(hex),
                                       "0X" + std::string(hex), "  " + HostArgument()}) {
-    HeadlessDesktop& fresh = FreshDesktop();
-    fresh.program_path = program_path;
-    const platform::NativeHandle h = fresh.AddHostWindow({0, 0, 64, 48});
-    ASSERT_EQ(h, host);
-    fresh.AtTime(1500, [h](HeadlessDesktop& d) { d.SetHostVisible(h, false); });
-    fresh.arguments = std::vector<std::string>{"/p", argument};
-    EXPECT_EQ(RunVorlendaze(0, nullptr), 0) << argument;
-    EXPECT_TRUE(fresh.Errors().empty()) << argument;
-    EXPECT_EQ(fresh.Windows().at(0).parent, host) << argument;
+    const Outcome run = RunSaver({"/p", argument}, [this](HeadlessDesktop& d) {
+      const platform::NativeHandle h = d.AddHostWindow({0, 0, 64, 48});
+      ASSERT_EQ(h, host);
+      d.AtTime(1500, [h](HeadlessDesktop& d) { d.SetHostVisible(h, false); });
+    });
+    EXPECT_EQ(run.status, 0) << argument;
+    EXPECT_TRUE(run.desktop.Errors().empty()) << argument;
+    EXPECT_EQ(run.desktop.Windows().at(0).parent, host) << argument;
   }
 }
 
@@ -147,17 +146,16 @@ TEST_F(PreviewMode, UnusableHostArgumentIsAStartUpError) {
       {{"/p", "4294967296"}, "Preview: 4294967296 is not a window"},
   };
   for (const Case& c : cases) {
-    HeadlessDesktop& fresh = FreshDesktop();
-    fresh.program_path = program_path;
-    fresh.AddHostWindow({0, 0, 64, 48});  // 5242880, the only window there is
-    fresh.arguments = c.arguments;
-    EXPECT_EQ(RunVorlendaze(0, nullptr), 1) << c.message;
-    ASSERT_EQ(fresh.Errors().size(), 1u) << c.message;
-    EXPECT_EQ(fresh.Errors()[0], c.message);
-    EXPECT_TRUE(fresh.TaskbarVisible()) << c.message;
-    EXPECT_EQ(fresh.TaskbarHides(), 1) << c.message;
-    EXPECT_EQ(fresh.Pumps(), 0u) << c.message;
-    for (const auto& w : fresh.Windows()) EXPECT_FALSE(w.shown) << c.message;
+    const Outcome run = RunSaver(c.arguments, [](HeadlessDesktop& d) {
+      d.AddHostWindow({0, 0, 64, 48});  // 5242880, the only window there is
+    });
+    EXPECT_EQ(run.status, 1) << c.message;
+    ASSERT_EQ(run.desktop.Errors().size(), 1u) << c.message;
+    EXPECT_EQ(run.desktop.Errors()[0], c.message);
+    EXPECT_TRUE(run.desktop.TaskbarVisible()) << c.message;
+    EXPECT_EQ(run.desktop.TaskbarHides(), 1) << c.message;
+    EXPECT_EQ(run.desktop.Pumps(), 0u) << c.message;
+    for (const auto& w : run.desktop.Windows()) EXPECT_FALSE(w.shown) << c.message;
   }
 }
 

@@ -33,14 +33,15 @@ class ShowMode : public SaverRun {
         ASSERT_EQ(std::tuple(g.R, g.G, g.B), std::tuple(w.R, w.G, w.B)) << x << "," << y;
       }
   }
-  // The picture's area of the last frame.
-  Bitmap32 ShownPicture() const {
+  // The picture's area of the main window's last frame on this desktop (the fixture's by default).
+  Bitmap32 ShownPicture(const HeadlessDesktop& on) const {
     Bitmap32 b;
     b.SetSize(picture.Width(), picture.Height());
     for (int y = 0; y < picture.Height(); ++y)
-      for (int x = 0; x < picture.Width(); ++x) (*b.ScanLine(y))[x] = MainWindow().frame.Row(kTop + y)[kLeft + x];
+      for (int x = 0; x < picture.Width(); ++x) (*b.ScanLine(y))[x] = on.Windows().at(0).frame.Row(kTop + y)[kLeft + x];
     return b;
   }
+  Bitmap32 ShownPicture() const { return ShownPicture(desktop); }
 };
 
 // Odd differences round to the even neighbour: 559.5 -> 560, 558.5 -> 558.
@@ -50,23 +51,21 @@ TEST_F(ShowMode, CentresThePictureRoundingHalvesToEven) {
   };
   for (const Case c : {Case{801, 600, 560, 240}, Case{803, 600, 558, 240}, Case{800, 601, 560, 240},
                        Case{800, 603, 560, 238}, Case{16, 11, 952, 534}, Case{2000, 1200, -40, -60}}) {
-    HeadlessDesktop& fresh = FreshDesktop();
-    fresh.program_path = program_path;
-    fresh.MovePointer({700, 400});
     WritePicture(Pattern(c.width, c.height));
     int left = 0, top = 0, width = 0, height = 0;
-    fresh.AtPump(1, [&](HeadlessDesktop& d) {
-      left = Form6->Image1->Left();
-      top = Form6->Image1->Top();
-      width = Form6->Image1->Width();
-      height = Form6->Image1->Height();
-      d.PressKey(13);
+    const Outcome run = RunSaver({}, [&](HeadlessDesktop& d) {
+      d.AtPump(1, [&](HeadlessDesktop& d) {
+        left = Form6->Image1->Left();
+        top = Form6->Image1->Top();
+        width = Form6->Image1->Width();
+        height = Form6->Image1->Height();
+        d.PressKey(13);
+      });
     });
-    fresh.arguments = std::vector<std::string>{};
-    EXPECT_EQ(RunVorlendaze(0, nullptr), 0);
+    EXPECT_EQ(run.status, 0);
     EXPECT_EQ(std::tuple(left, top, width, height), std::tuple(c.left, c.top, c.width, c.height))
         << c.width << " x " << c.height;
-    EXPECT_TRUE(fresh.TaskbarVisible());
+    EXPECT_TRUE(run.desktop.TaskbarVisible());
   }
 }
 
@@ -107,17 +106,15 @@ TEST_F(ShowMode, CoversTheDisplayHidesTaskbarAndPointer) {
 TEST_F(ShowMode, EveryFirstArgumentButSlashLowerPIsShowMode) {
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{}, {"/P"}, {"-p"}, {"/s"}, {"/c"}, {"/c:1234"}, {"p"}, {"/p "}}) {
-    HeadlessDesktop& fresh = FreshDesktop();
-    fresh.program_path = program_path;
-    fresh.AtPump(4, [](HeadlessDesktop& d) { d.PressKey(' '); });
-    fresh.arguments = arguments;
-    EXPECT_EQ(RunVorlendaze(0, nullptr), 0);
-    const auto& w = fresh.Windows().at(0);
-    EXPECT_EQ(w.parent, 0u);
-    EXPECT_EQ(w.cursor, platform::Cursor::Hidden);
-    EXPECT_GE(w.presents, 3) << "the loop painted its passes";
-    EXPECT_TRUE(fresh.Errors().empty());
-    EXPECT_TRUE(fresh.TaskbarVisible());
+    const std::string shown = arguments.empty() ? "no argument" : arguments[0];
+    const Outcome run = RunSaver(arguments, [](HeadlessDesktop& d) { d.AtPump(4, [](HeadlessDesktop& d) { d.PressKey(' '); }); });
+    EXPECT_EQ(run.status, 0) << shown;
+    const auto& w = run.desktop.Windows().at(0);
+    EXPECT_EQ(w.parent, 0u) << shown;
+    EXPECT_EQ(w.cursor, platform::Cursor::Hidden) << shown;
+    EXPECT_GE(w.presents, 3) << shown << ": the loop painted its passes";
+    EXPECT_TRUE(run.desktop.Errors().empty()) << shown;
+    EXPECT_TRUE(run.desktop.TaskbarVisible()) << shown;
   }
 }
 
@@ -125,18 +122,14 @@ TEST_F(ShowMode, EveryFirstArgumentButSlashLowerPIsShowMode) {
 // exactly k passes over the picture. Any key does, whatever its code.
 TEST_F(ShowMode, AnyKeyEndsAfterThePassInWhichItArrived) {
   for (const platform::KeyCode key : {0x10u, 0x11u, 0x12u, 0x25u, 0x0Du, 0x1Bu, 0x79u, 0xFFE1u, 0u}) {
-    HeadlessDesktop& fresh = FreshDesktop();
-    fresh.program_path = program_path;
-    fresh.AtPump(6, [key](HeadlessDesktop& d) { d.PressKey(key); });  // pass 5 pumps the 6th time
-    fresh.arguments = std::vector<std::string>{};
-    EXPECT_EQ(RunVorlendaze(0, nullptr), 0);
-    EXPECT_EQ(fresh.Pumps(), 6u) << key;
-    Bitmap32 shown;
-    shown.SetSize(16, 12);
-    for (int y = 0; y < 12; ++y)
-      for (int x = 0; x < 16; ++x) (*shown.ScanLine(y))[x] = fresh.Windows().at(0).frame.Row(kTop + y)[kLeft + x];
-    ExpectSameRgb(shown, AfterPasses(5));
-    EXPECT_TRUE(fresh.TaskbarVisible());
+    SCOPED_TRACE(key);
+    const Outcome run = RunSaver({}, [key](HeadlessDesktop& d) {
+      d.AtPump(6, [key](HeadlessDesktop& d) { d.PressKey(key); });  // pass 5 pumps the 6th time
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.desktop.Pumps(), 6u);
+    ExpectSameRgb(ShownPicture(run.desktop), AfterPasses(5));
+    EXPECT_TRUE(run.desktop.TaskbarVisible());
   }
 }
 
@@ -151,23 +144,21 @@ TEST_F(ShowMode, PointerLeavingTheSentinelSquareEndsIt) {
       {-15, -15, false}, {15, 0, true}, {-16, 0, true},  {0, 15, true},   {0, -16, true},  {300, 300, true},
   };
   for (const Case& c : cases) {
-    HeadlessDesktop& fresh = FreshDesktop();
-    fresh.program_path = program_path;
-    fresh.MovePointer({700, 400});
-    fresh.AtPump(3, [c](HeadlessDesktop& d) { d.MovePointer({700 + c.dx, 400 + c.dy}); });
     bool running_on = false;
-    fresh.AtPump(8, [&](HeadlessDesktop& d) {
-      running_on = true;
-      EXPECT_FALSE(BeendenX);
-      d.PressKey(1);
+    const Outcome run = RunSaver({}, [&](HeadlessDesktop& d) {
+      d.AtPump(3, [c](HeadlessDesktop& d) { d.MovePointer({700 + c.dx, 400 + c.dy}); });
+      d.AtPump(8, [&](HeadlessDesktop& d) {
+        running_on = true;
+        EXPECT_FALSE(BeendenX);
+        d.PressKey(1);
+      });
     });
-    fresh.arguments = std::vector<std::string>{};
-    EXPECT_EQ(RunVorlendaze(0, nullptr), 0);
+    EXPECT_EQ(run.status, 0);
     EXPECT_EQ(running_on, !c.ends) << c.dx << "," << c.dy;
     if (c.ends) {
-      EXPECT_EQ(fresh.Pumps(), 3u) << c.dx << "," << c.dy;
+      EXPECT_EQ(run.desktop.Pumps(), 3u) << c.dx << "," << c.dy;
     }
-    EXPECT_TRUE(fresh.TaskbarVisible());
+    EXPECT_TRUE(run.desktop.TaskbarVisible());
   }
 }
 

@@ -30,19 +30,17 @@ struct Rgb {
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
-// Little-endian, zero bytes past the fourth (a shift by 32 or more is undefined).
 // A bottom-up 24-bit BMP of the given rows (top row first).
 Bytes Bmp24(const std::vector<std::vector<Rgb>>& rows) {
-  vorlendaze::image::bmp::testing::BmpFields fields;
-  fields.width = int(rows[0].size());
-  fields.height = int(rows.size());
-  for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-    for (const Rgb& p : *row) {
-      fields.pixels.insert(fields.pixels.end(), {std::uint8_t(p.b), std::uint8_t(p.g), std::uint8_t(p.r)});
+  vorlendaze::Bitmap32 picture;
+  picture.SetSize(int(rows[0].size()), int(rows.size()));
+  for (std::size_t y = 0; y < rows.size(); ++y) {
+    for (std::size_t x = 0; x < rows[y].size(); ++x) {
+      const Rgb& p = rows[y][x];
+      (*picture.ScanLine(int(y)))[x] = {std::uint8_t(p.b), std::uint8_t(p.g), std::uint8_t(p.r), 0};
     }
-    fields.pixels.resize((fields.pixels.size() + 3) & ~std::size_t{3});
   }
-  return vorlendaze::image::bmp::testing::BuildBmp(fields);
+  return vorlendaze::image::bmp::testing::Bmp24(picture);
 }
 
 Bytes ReadAll(const fs::path& path) {

@@ -1,27 +1,14 @@
-// A WindowEvents that writes down what it heard, and a fixture with a live Win32 backend.
+// A fixture with a live Win32 backend and the shared event recorder.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 #include "platform/win32/win32_backend.h"
+#include "tests/backend/recording_events.h"
 
 namespace vorlendaze::platform::win32 {
 
-class RecordingEvents : public WindowEvents {
- public:
-  void Activated() override { heard.push_back("activated"); }
-  void KeyDown(KeyCode key) override { heard.push_back("key " + std::to_string(key)); }
-  void PointerEntered(RegionId region) override {
-    heard.push_back("entered " + std::to_string(region));
-  }
-  void PointerLeft(RegionId region) override { heard.push_back("left " + std::to_string(region)); }
-  void CloseRequested() override { heard.push_back("close"); }
-
-  std::vector<std::string> heard;
-};
+using platform::testing::RecordingEvents;
 
 class Win32WindowTest : public ::testing::Test {
  protected:

@@ -18,7 +18,7 @@ TEST_F(Win32WindowTest, PumpEventsWithNothingPendingWaitsUntilTheDeadline) {
 
 TEST_F(Win32WindowTest, PumpEventsWakesForAnEventBeforeTheDeadline) {
   const WindowId window = ShowMainWindow();
-  events.heard.clear();
+  events.Clear();
   const HWND hwnd = Hwnd(window);
   std::thread typist([hwnd] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -17,7 +17,7 @@ class Win32TrackingTest : public Win32WindowTest {
     window = ShowMainWindow();
     region = backend.CreateTrackingRegion(window, Rect{100, 100, 130, 130});
     Settle();
-    events.heard.clear();
+    events.Clear();
   }
   void Move(int x, int y) { PostMessageW(Hwnd(window), WM_MOUSEMOVE, 0, At(x, y)); }
 
@@ -41,7 +41,7 @@ TEST_F(Win32TrackingTest, EnteredOnTheFirstMoveInsideLeftOnTheFirstMoveOutside) 
     Move(step.x, step.y);
     backend.PumpEvents(std::nullopt);
     EXPECT_EQ(events.heard, step.heard) << "pointer at " << step.x << ", " << step.y;
-    events.heard.clear();
+    events.Clear();
   }
 }
 
@@ -57,7 +57,7 @@ TEST_F(Win32TrackingTest, PointerLeavingTheWholeWindowLeavesTheRegion) {
 TEST_F(Win32TrackingTest, RegionMovedOverAStillPointerIsEntered) {
   SetCursorPos(600, 400);
   Settle();
-  events.heard.clear();
+  events.Clear();
   backend.MoveTrackingRegion(region, Rect{585, 385, 615, 415});
   backend.PumpEvents(std::nullopt);
   EXPECT_EQ(events.heard, Strings{"entered " + std::to_string(region)});

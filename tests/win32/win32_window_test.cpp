@@ -54,7 +54,7 @@ TEST_F(Win32WindowTest, PresentPutsTheChangedPartOfTheBackBufferOnScreen) {
 TEST_F(Win32WindowTest, KeysIncludingAltAndF10ArriveAndNoMenuLoopEatsTheNext) {
   const WindowId window = ShowMainWindow();
   const HWND hwnd = Hwnd(window);
-  events.heard.clear();
+  events.Clear();
   PostMessageW(hwnd, WM_KEYDOWN, 'A', 0x001E0001);
   PostMessageW(hwnd, WM_SYSKEYDOWN, VK_MENU, 0x20380001);
   PostMessageW(hwnd, WM_SYSKEYUP, VK_MENU, 0xC0380001);  // would enter the menu loop
@@ -68,7 +68,7 @@ TEST_F(Win32WindowTest, KeysIncludingAltAndF10ArriveAndNoMenuLoopEatsTheNext) {
 
 TEST_F(Win32WindowTest, EventsReachTheToolkitOnlyInsidePumpEvents) {
   const WindowId window = ShowMainWindow();
-  events.heard.clear();
+  events.Clear();
   SendMessageW(Hwnd(window), WM_CLOSE, 0, 0);
   SendMessageW(Hwnd(window), WM_KEYDOWN, 'Q', 0);
   EXPECT_TRUE(events.heard.empty());
@@ -82,7 +82,7 @@ TEST_F(Win32WindowTest, SessionEndClosesAtOnceAndShowsTheTaskbar) {
   const HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
   ASSERT_NE(taskbar, nullptr);
   backend.ShowTaskbar(reinterpret_cast<std::uintptr_t>(taskbar), false);
-  events.heard.clear();
+  events.Clear();
   // The process may end as soon as WM_ENDSESSION returns.
   SendMessageW(Hwnd(window), WM_ENDSESSION, TRUE, 0);
   EXPECT_EQ(events.heard, (Strings{"close"}));

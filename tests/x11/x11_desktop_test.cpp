@@ -52,7 +52,7 @@ TEST_F(PrimaryMonitor, ScreenCoordinatesStartAtThePrimaryMonitor) {
   RecordedEvents events;
   const WindowId window = backend.CreateWindow(WindowParams{Rect{0, 0, 100, 100}, "Form6", {255, 255, 255, 0}, true, &events});
   backend.ShowWindow(window, true);
-  ASSERT_TRUE(PumpUntil(backend, [&] { return events.activated > 0; }));
+  ASSERT_TRUE(PumpUntil(backend, [&] { return events.Count("activated") > 0; }));
   XWindowAttributes attributes{};
   XGetWindowAttributes(desktop_, Window(backend.HandleOf(window)), &attributes);
   EXPECT_EQ((std::array<int, 4>{attributes.x, attributes.y, attributes.width, attributes.height}),

@@ -55,7 +55,7 @@ TEST_F(HostWindow, EmbeddedWindowFillsTheHostAndIsVisibleOnlyWithIt) {
   XMapWindow(desktop_, host);
   XSync(desktop_, False);
   EXPECT_TRUE(backend.IsWindowVisible(window));
-  EXPECT_EQ(events.close_requests, 0);
+  EXPECT_EQ(events.Count("close"), 0);
 }
 
 TEST_F(HostWindow, HostDestroyedUnderThePreviewAsksToCloseWithoutErrors) {
@@ -74,7 +74,7 @@ TEST_F(HostWindow, HostDestroyedUnderThePreviewAsksToCloseWithoutErrors) {
   XSync(desktop_, False);
   // What the saver may still do before it hears of it: none of it is an error.
   backend.Present(window, Rect{0, 0, 320, 240});
-  ASSERT_TRUE(PumpUntil(backend, [&] { return events.close_requests > 0; }));
+  ASSERT_TRUE(PumpUntil(backend, [&] { return events.Count("close") > 0; }));
   EXPECT_FALSE(backend.IsWindowVisible(window));
   backend.Present(window, Rect{0, 0, 320, 240});
   backend.SetCursor(window, Cursor::Default);

@@ -20,7 +20,7 @@ class Input : public X11Test {
     window_ = backend.CreateWindow(WindowParams{Rect{0, 0, size.width, size.height}, "Form6", {255, 255, 255, 0}, true, &events_});
     region_ = backend.CreateTrackingRegion(window_, Rect{600, 400, 630, 430});
     backend.ShowWindow(window_, true);
-    ASSERT_TRUE(PumpUntil(backend, [&] { return events_.activated > 0; }));
+    ASSERT_TRUE(PumpUntil(backend, [&] { return events_.Count("activated") > 0; }));
   }
   void Key(KeySym symbol) {
     const KeyCode code = XKeysymToKeycode(desktop_, symbol);
@@ -38,7 +38,7 @@ TEST_F(Input, ShowingActivatesOnceAndTakesTheKeyboard) {
   X11Backend backend;
   ShowSaver(backend);
   PumpFor(backend, 100);
-  EXPECT_EQ(events_.activated, 1);
+  EXPECT_EQ(events_.Count("activated"), 1);
   Window focus = None;
   int revert = 0;
   XGetInputFocus(desktop_, &focus, &revert);
@@ -53,7 +53,7 @@ TEST_F(Input, EveryKeyIsReportedIncludingLoneModifiers) {
   ShowSaver(backend);
   const KeySym keys[] = {XK_Shift_L, XK_Control_L, XK_Alt_L, XK_Up, XK_Return, XK_Escape, XK_F10, XK_a};
   for (KeySym key : keys) {
-    events_.keys.clear();
+    events_.Clear();
     Key(key);
     ASSERT_TRUE(PumpUntil(backend, [&] { return !events_.keys.empty(); })) << XKeysymToString(key);
     EXPECT_EQ(events_.keys.front(), XKeysymToKeycode(desktop_, key));
@@ -65,21 +65,21 @@ TEST_F(Input, ThePointerInsideTheRegionKeepsItLeavingEndsIt) {
   X11Backend backend;
   ShowSaver(backend);
   // Appearing under the pointer counts as entering.
-  ASSERT_TRUE(PumpUntil(backend, [&] { return !events_.pointer.empty(); }));
-  EXPECT_EQ(events_.pointer, std::vector<std::string>{"enter " + std::to_string(region_)});
+  ASSERT_TRUE(PumpUntil(backend, [&] { return !events_.Pointer().empty(); }));
+  EXPECT_EQ(events_.Pointer(), std::vector<std::string>{"entered " + std::to_string(region_)});
   for (auto [x, y] : {std::pair{600, 400}, {629, 429}, {629, 400}, {600, 429}}) WarpPointer(x, y);
   PumpFor(backend, 150);
-  EXPECT_EQ(events_.pointer.size(), 1u) << "moving within the square is no leave";
+  EXPECT_EQ(events_.Pointer().size(), 1u) << "moving within the square is no leave";
   WarpPointer(630, 415);  // one pixel right of the square
-  ASSERT_TRUE(PumpUntil(backend, [&] { return events_.pointer.size() == 2; }));
-  EXPECT_EQ(events_.pointer.back(), "leave " + std::to_string(region_));
+  ASSERT_TRUE(PumpUntil(backend, [&] { return events_.Pointer().size() == 2; }));
+  EXPECT_EQ(events_.Pointer().back(), "left " + std::to_string(region_));
 }
 
 TEST_F(Input, AnotherClientsPointerGrabIsNoLeaveButMovingAwayDuringItIs) {
   WarpPointer(615, 415);
   X11Backend backend;
   ShowSaver(backend);
-  ASSERT_TRUE(PumpUntil(backend, [&] { return events_.pointer.size() == 1; }));
+  ASSERT_TRUE(PumpUntil(backend, [&] { return events_.Pointer().size() == 1; }));
   const Window menu = MakeWindow(0, 0, 50, 50, true);
   ASSERT_EQ(XGrabPointer(desktop_, menu, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime), GrabSuccess);
   XSync(desktop_, False);
@@ -87,14 +87,14 @@ TEST_F(Input, AnotherClientsPointerGrabIsNoLeaveButMovingAwayDuringItIs) {
   XUngrabPointer(desktop_, CurrentTime);
   XSync(desktop_, False);
   PumpFor(backend, 200);
-  EXPECT_EQ(events_.pointer.size(), 1u) << "grab and ungrab with the pointer unmoved";
+  EXPECT_EQ(events_.Pointer().size(), 1u) << "grab and ungrab with the pointer unmoved";
 
   ASSERT_EQ(XGrabPointer(desktop_, menu, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime), GrabSuccess);
   WarpPointer(700, 500);
   XUngrabPointer(desktop_, CurrentTime);
   XSync(desktop_, False);
-  ASSERT_TRUE(PumpUntil(backend, [&] { return events_.pointer.size() == 2; }));
-  EXPECT_EQ(events_.pointer.back(), "leave " + std::to_string(region_));
+  ASSERT_TRUE(PumpUntil(backend, [&] { return events_.Pointer().size() == 2; }));
+  EXPECT_EQ(events_.Pointer().back(), "left " + std::to_string(region_));
 }
 
 TEST_F(Input, TerminationSignalsAskTheMainWindowToClose) {
@@ -103,8 +103,8 @@ TEST_F(Input, TerminationSignalsAskTheMainWindowToClose) {
     raise(number);  // before any window: kept until there is one to tell
     backend.PumpEvents(std::nullopt);
     ShowSaver(backend);
-    ASSERT_TRUE(PumpUntil(backend, [&] { return events_.close_requests > 0; })) << strsignal(number);
-    EXPECT_EQ(events_.close_requests, 1);
+    ASSERT_TRUE(PumpUntil(backend, [&] { return events_.Count("close") > 0; })) << strsignal(number);
+    EXPECT_EQ(events_.Count("close"), 1);
     backend.DestroyWindow(window_);
     events_ = RecordedEvents{};
   }

@@ -34,7 +34,7 @@ TEST_F(Paint, PresentPutsTheChangedPartOfTheBackBufferOnScreen) {
   RecordedEvents events;
   const WindowId window = backend.CreateWindow(WindowParams{Rect{10, 20, 210, 120}, "Form6", {255, 255, 255, 0}, true, &events});
   backend.ShowWindow(window, false);
-  ASSERT_TRUE(PumpUntil(backend, [&] { return events.activated > 0; }));
+  ASSERT_TRUE(PumpUntil(backend, [&] { return events.Count("activated") > 0; }));
   const Surface surface = backend.BackBuffer(window);
   ASSERT_EQ(surface.width, 200);
   ASSERT_EQ(surface.height, 100);
@@ -65,7 +65,7 @@ TEST_F(Paint, FramesFollowTheDisplayAtMost60ASecond) {
   RecordedEvents events;
   const WindowId window = backend.CreateWindow(WindowParams{Rect{0, 0, 64, 64}, "Form6", {255, 255, 255, 0}, true, &events});
   backend.ShowWindow(window, false);
-  ASSERT_TRUE(PumpUntil(backend, [&] { return events.activated > 0; }));
+  ASSERT_TRUE(PumpUntil(backend, [&] { return events.Count("activated") > 0; }));
   const Surface surface = backend.BackBuffer(window);
   // Two seconds by the clock, waiting as the toolkit does: events handled while pending.
   const std::uint64_t start = backend.NowMs();
@@ -125,7 +125,7 @@ TEST_F(Paint, UncoveredPartsArePaintedAgainFromTheBackBuffer) {
   RecordedEvents events;
   const WindowId window = backend.CreateWindow(WindowParams{Rect{0, 0, 200, 200}, "Form6", {255, 255, 255, 0}, true, &events});
   backend.ShowWindow(window, false);
-  ASSERT_TRUE(PumpUntil(backend, [&] { return events.activated > 0; }));
+  ASSERT_TRUE(PumpUntil(backend, [&] { return events.Count("activated") > 0; }));
   const Surface surface = backend.BackBuffer(window);
   for (std::int32_t y = 0; y < 200; ++y)
     for (std::int32_t x = 0; x < 200; ++x) surface.pixels[y * surface.stride + x] = TRGB32{0, 200, 0, 0};

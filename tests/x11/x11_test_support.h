@@ -1,5 +1,5 @@
 // What the backend tests share: a second X connection of their own (the "desktop" they watch
-// the backend from and act on), a recorder of window events, and waiting with the backend's
+// the backend from and act on), the shared recorder of window events, and waiting with the backend's
 // event loop running.
 #pragma once
 
@@ -12,20 +12,11 @@
 #include <vector>
 
 #include "platform/x11/x11_backend.h"
+#include "tests/backend/recording_events.h"
 
 namespace vorlendaze::platform::x11::testing {
 
-struct RecordedEvents : WindowEvents {
-  int activated = 0;
-  int close_requests = 0;
-  std::vector<KeyCode> keys;
-  std::vector<std::string> pointer;  // "enter 1", "leave 1"
-  void Activated() override { ++activated; }
-  void KeyDown(KeyCode key) override { keys.push_back(key); }
-  void PointerEntered(RegionId region) override { pointer.push_back("enter " + std::to_string(region)); }
-  void PointerLeft(RegionId region) override { pointer.push_back("leave " + std::to_string(region)); }
-  void CloseRequested() override { ++close_requests; }
-};
+using RecordedEvents = platform::testing::RecordingEvents;
 
 class X11Test : public ::testing::Test {
  protected:

@@ -18,7 +18,8 @@ namespace vorlendaze::tools::render {
 namespace {
 
 constexpr std::string_view kProgram = "vorlendaze-render";
-constexpr int kCycleLength = 70;
+// The animation shows the passes from the read up to the first re-read.
+constexpr int kCycleLength = kRereadPeriod - 1;
 constexpr std::uint16_t kFrameDelayMs = 50;
 
 struct Options {
@@ -86,7 +87,7 @@ std::string Parse(int argc, char** argv, Options& options) {
 // A failure names the file it concerns: the input for a re-read, the animation for a frame.
 enum class PassFailure { kNone, kInput, kFrame };
 
-// The saver's loop without a window: every 71st pass re-reads the picture first.
+// The saver's loop without a window: PassCadence decides which passes re-read the picture.
 PassFailure RunPasses(const std::filesystem::path& input, long long passes, Bitmap32& bitmap,
                       std::string& reason, ApngEncoder* frames) {
   HueCycle cycle;

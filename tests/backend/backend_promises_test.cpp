@@ -1,0 +1,166 @@
+// What platform/backend.h promises, checked the same way on every backend: the headless
+// desktop the saver's suite runs on, X11 and Win32. Compiled into each backend's test
+// program with that backend's DesktopDriver.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/backend/desktop_driver.h"
+#include "tests/backend/recording_events.h"
+
+namespace vorlendaze::platform::testing {
+namespace {
+
+class BackendPromises : public ::testing::Test {
+ protected:
+  // Pumps the backend's events until done holds, at most timeout_ms on its clock.
+  bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 5000) {
+    const std::uint64_t deadline = backend.NowMs() + std::uint64_t(timeout_ms);
+    while (!done()) {
+      if (backend.NowMs() >= deadline) return false;
+      backend.PumpEvents(std::min(deadline, backend.NowMs() + 20));
+    }
+    return true;
+  }
+  // Pumps for a while, for what the desktop still has to say (first paints, crossings).
+  void Settle() { PumpUntil([] { return false; }, 200); }
+  // A shown top-level window, activated and settled.
+  WindowId ShowWindow(const Rect& bounds, bool maximized = false) {
+    const WindowId window = backend.CreateWindow(WindowParams{bounds, "Form6", {255, 255, 255, 0}, true, &events});
+    backend.ShowWindow(window, maximized);
+    EXPECT_TRUE(PumpUntil([&] { return events.Count("activated") > 0; })) << "never activated";
+    Settle();
+    return window;
+  }
+
+  std::unique_ptr<DesktopDriver> driver = MakeDesktopDriver();
+  Backend& backend = driver->Desktop();
+  RecordingEvents events;
+};
+
+// ---- taskbar ----
+
+TEST_F(BackendPromises, TaskbarHiddenAndShownAgainAsTheDesktopSeesIt) {
+  const TaskbarId taskbar = backend.FindTaskbar();
+  ASSERT_NE(taskbar, 0u);
+  ASSERT_TRUE(driver->TaskbarOnScreen());
+  backend.ShowTaskbar(taskbar, false);
+  EXPECT_TRUE(PumpUntil([&] { return !driver->TaskbarOnScreen(); }));
+  EXPECT_NE(backend.FindTaskbar(), 0u) << "still found while hidden, to be shown again";
+  backend.ShowTaskbar(taskbar, true);
+  EXPECT_TRUE(PumpUntil([&] { return driver->TaskbarOnScreen(); }));
+}
+
+// ---- pointer ----
+
+TEST_F(BackendPromises, CursorPosFollowsThePointer) {
+  for (const Point p : {Point{123, 77}, Point{0, 0}, Point{400, 300}}) {
+    driver->MovePointer(p);
+    EXPECT_TRUE(PumpUntil([&] { return backend.CursorPos() == p; })) << p.x << "," << p.y;
+  }
+}
+
+TEST_F(BackendPromises, TrackingRegionReportsThePointerEnteringAndLeaving) {
+  driver->MovePointer({500, 350});
+  const WindowId window = ShowWindow({0, 0, 640, 480});
+  const RegionId region = backend.CreateTrackingRegion(window, {100, 100, 130, 130});
+  Settle();
+  events.Clear();
+  const std::string entered = "entered " + std::to_string(region), left = "left " + std::to_string(region);
+  driver->MovePointer({115, 115});
+  ASSERT_TRUE(PumpUntil([&] { return !events.Pointer().empty(); })) << "no enter";
+  EXPECT_EQ(events.Pointer(), std::vector<std::string>{entered});
+  driver->MovePointer({129, 129});  // the last pixel inside
+  Settle();
+  EXPECT_EQ(events.Pointer(), std::vector<std::string>{entered}) << "moving within is no crossing";
+  driver->MovePointer({130, 115});
+  ASSERT_TRUE(PumpUntil([&] { return events.Pointer().size() >= 2; })) << "no leave";
+  EXPECT_EQ(events.Pointer(), (std::vector<std::string>{entered, left}));
+}
+
+// ---- keys ----
+
+TEST_F(BackendPromises, KeyTypedIntoTheFocusedWindowIsReported) {
+  ShowWindow({0, 0, 640, 480});
+  events.Clear();
+  driver->PressKey();
+  EXPECT_TRUE(PumpUntil([&] { return !events.keys.empty(); }));
+  EXPECT_EQ(events.Count("close"), 0);
+}
+
+// ---- host windows ----
+
+TEST_F(BackendPromises, HostRectangleInScreenPixelsAndNoneForAHandleNamingNoWindow) {
+  const NativeHandle host = driver->MakeHost({100, 50, 420, 290});
+  EXPECT_EQ(backend.GetWindowRect(host), (Rect{100, 50, 420, 290}));
+  const NativeHandle gone = driver->MakeHost({0, 0, 10, 10});
+  driver->DestroyHost(gone);
+  const WindowId window = backend.CreateWindow(WindowParams{{0, 0, 100, 100}, "Form6", {255, 255, 255, 0}, true, &events});
+  for (const NativeHandle bad : {NativeHandle{0}, gone}) {
+    EXPECT_EQ(backend.GetWindowRect(bad), std::nullopt) << bad;
+    EXPECT_FALSE(backend.SetParent(window, bad)) << bad;
+  }
+}
+
+TEST_F(BackendPromises, EmbeddedWindowFillsItsHostIsVisibleOnlyWithItAndClosesWhenItGoes) {
+  const NativeHandle host = driver->MakeHost({100, 50, 252, 162});
+  const WindowId window = backend.CreateWindow(WindowParams{{0, 0, 640, 480}, "Form6", {255, 255, 255, 0}, true, &events});
+  ASSERT_TRUE(backend.SetParent(window, host));
+  backend.ShowWindow(window, true);
+  ASSERT_TRUE(PumpUntil([&] { return backend.IsWindowVisible(window); }));
+  EXPECT_EQ(backend.GetWindowRect(backend.HandleOf(window)), (Rect{100, 50, 252, 162}));
+
+  driver->ShowHost(host, false);
+  EXPECT_TRUE(PumpUntil([&] { return !backend.IsWindowVisible(window); })) << "hidden with its host";
+  driver->ShowHost(host, true);
+  EXPECT_TRUE(PumpUntil([&] { return backend.IsWindowVisible(window); }));
+  EXPECT_EQ(events.Count("close"), 0);
+
+  driver->DestroyHost(host);
+  EXPECT_TRUE(PumpUntil([&] { return events.Count("close") > 0; })) << "no close request";
+  EXPECT_FALSE(backend.IsWindowVisible(window));
+}
+
+// ---- visibility ----
+
+TEST_F(BackendPromises, WindowIsVisibleFromShowingToDestruction) {
+  const WindowId window = backend.CreateWindow(WindowParams{{0, 0, 200, 100}, "Form6", {255, 255, 255, 0}, true, &events});
+  EXPECT_FALSE(backend.IsWindowVisible(window)) << "not shown yet";
+  backend.ShowWindow(window, false);
+  EXPECT_TRUE(PumpUntil([&] { return backend.IsWindowVisible(window); }));
+  backend.DestroyWindow(window);
+  EXPECT_FALSE(backend.IsWindowVisible(window)) << "destroyed";
+}
+
+// ---- paint ----
+
+TEST_F(BackendPromises, MaximizedWindowCoversThePrimaryDisplayWithItsColour) {
+  const Size display = backend.PrimaryDisplaySize();
+  const WindowId window = ShowWindow({0, 0, 320, 240}, /*maximized=*/true);
+  const Surface surface = backend.BackBuffer(window);
+  ASSERT_NE(surface.pixels, nullptr);
+  EXPECT_EQ(std::pair(surface.width, surface.height), std::pair(display.width, display.height));
+  EXPECT_GE(surface.stride, surface.width);
+  backend.Present(window, {0, 0, display.width, display.height});
+  EXPECT_TRUE(PumpUntil([&] { return driver->ScreenPixel({display.width - 1, display.height - 1}) == 0xFFFFFFu; }));
+}
+
+TEST_F(BackendPromises, PresentShowsOnlyTheChangedPartOfTheBackBuffer) {
+  const WindowId window = ShowWindow({10, 20, 210, 120});
+  const Surface surface = backend.BackBuffer(window);
+  ASSERT_EQ(std::pair(surface.width, surface.height), std::pair(200, 100));
+  EXPECT_EQ(surface.pixels[0].R, 255) << "a fresh back buffer holds the window's colour";
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x) surface.pixels[y * surface.stride + x] = TRGB32{30, 20, 250, 0};
+  backend.Present(window, {0, 0, 100, 100});
+  EXPECT_TRUE(PumpUntil([&] { return driver->ScreenPixel({10 + 50, 20 + 50}) == 0xFA141Eu; }))
+      << std::hex << driver->ScreenPixel({10 + 50, 20 + 50});
+  EXPECT_EQ(driver->ScreenPixel({10 + 150, 20 + 50}), 0xFFFFFFu) << "outside the changed part";
+}
+
+}  // namespace
+}  // namespace vorlendaze::platform::testing
