@@ -123,7 +123,9 @@ TEST_F(Paint, WithoutPresentFramesFollowTheRefreshRate) {
 TEST_F(Paint, UncoveredPartsArePaintedAgainFromTheBackBuffer) {
   X11Backend backend;
   RecordedEvents events;
-  const WindowId window = backend.CreateWindow(WindowParams{Rect{0, 0, 200, 200}, "Form6", {255, 255, 255, 0}, true, &events});
+  // A framed window: a borderless one raises itself over whatever covers it, so the cover
+  // would never hide it.
+  const WindowId window = backend.CreateWindow(WindowParams{Rect{0, 0, 200, 200}, "Form6", {255, 255, 255, 0}, false, &events});
   backend.ShowWindow(window, false);
   ASSERT_TRUE(PumpUntil(backend, [&] { return events.Count("activated") > 0; }));
   const Surface surface = backend.BackBuffer(window);
