@@ -10,7 +10,9 @@ started=$SECONDS
 
 scripts/build-arm64
 
-# qemu runs the programs about ten times slower than the machine: generous limits.
+# qemu runs the programs about ten times slower than the machine: generous limits. A death
+# test forks without re-running the program, which qemu (without binfmt_misc) could not exec.
+export GTEST_DEATH_TEST_STYLE=fast
 ctest --test-dir "$build" --output-on-failure --timeout 1200 -j2
 
 # The same colours as the x86-64 Linux build (made by scripts/build) and as the Windows build
