@@ -51,7 +51,9 @@ TEST(ApplicationEnd, HandingOverAnotherDesktopShowsTheTaskbarHiddenOnTheOneBefor
 }
 
 TEST(ApplicationEnd, ExitAndAnUncaughtExceptionShowTheHiddenTaskbarAgain) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // A fresh program for each way out, unless the run asks otherwise (under an emulator
+  // without binfmt_misc the program cannot run itself again, so it only forks).
+  if (std::getenv("GTEST_DEATH_TEST_STYLE") == nullptr) GTEST_FLAG_SET(death_test_style, "threadsafe");
   struct Way {
     const char* name;
     void (*end)();
