@@ -113,6 +113,7 @@ class Win32Backend final : public Backend {
   bool DeliverPending();
 
   // win32_tracking.cpp
+  void PointerMoved(WindowRecord& window, POINT reported);
   void PointerAt(WindowRecord& window, POINT client);
   void PointerGone(WindowRecord& window);
   void CheckPointerNow();

@@ -28,6 +28,15 @@ void Win32Backend::MoveTrackingRegion(RegionId region, const Rect& bounds) {
   pointer_check_pending_ = true;
 }
 
+// A move message is judged where the pointer is now, not where the message says: a queued
+// move can be older than the pointer (Wine queues the echo of a program's SetCursorPos after
+// the move itself), and the regions must end up where the pointer did.
+void Win32Backend::PointerMoved(WindowRecord& window, POINT reported) {
+  POINT now{};
+  if (GetCursorPos(&now) && ScreenToClient(window.hwnd, &now)) reported = now;
+  PointerAt(window, reported);
+}
+
 void Win32Backend::PointerAt(WindowRecord& window, POINT client) {
   if (!window.leave_tracked) {
     TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window.hwnd, 0};

@@ -87,7 +87,7 @@ LRESULT Win32Backend::HandleMessage(WindowRecord& window, UINT message, WPARAM w
       if ((wparam & 0xFFF0) == SC_KEYMENU) return 0;
       break;
     case WM_MOUSEMOVE:
-      PointerAt(window, POINT{short(LOWORD(lparam)), short(HIWORD(lparam))});
+      PointerMoved(window, POINT{short(LOWORD(lparam)), short(HIWORD(lparam))});
       return 0;
     case WM_MOUSELEAVE:
       PointerGone(window);

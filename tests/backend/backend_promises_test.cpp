@@ -65,18 +65,6 @@ TEST_F(BackendPromises, CursorPosFollowsThePointer) {
   }
 }
 
-// The crossings as the pointer made them: a leave undone by an enter at once is dropped (Wine
-// sometimes reports one right after the pointer arrives, though it never went).
-std::vector<std::string> Crossings(std::vector<std::string> reported) {
-  for (std::size_t i = 0; i + 1 < reported.size();) {
-    if (reported[i].starts_with("left ") && reported[i + 1] == "entered " + reported[i].substr(5))
-      reported.erase(reported.begin() + std::ptrdiff_t(i), reported.begin() + std::ptrdiff_t(i) + 2);
-    else
-      ++i;
-  }
-  return reported;
-}
-
 TEST_F(BackendPromises, TrackingRegionReportsThePointerEnteringAndLeaving) {
   driver->MovePointer({500, 350});
   const WindowId window = ShowWindow({0, 0, 640, 480});
@@ -87,13 +75,13 @@ TEST_F(BackendPromises, TrackingRegionReportsThePointerEnteringAndLeaving) {
   driver->MovePointer({115, 115});
   ASSERT_TRUE(PumpUntil([&] { return !events.Pointer().empty(); })) << "no enter";
   Settle();
-  EXPECT_EQ(Crossings(events.Pointer()), std::vector<std::string>{entered});
+  EXPECT_EQ(events.Pointer(), std::vector<std::string>{entered});
   driver->MovePointer({129, 129});  // the last pixel inside
   Settle();
-  EXPECT_EQ(Crossings(events.Pointer()), std::vector<std::string>{entered}) << "moving within is no crossing";
+  EXPECT_EQ(events.Pointer(), std::vector<std::string>{entered}) << "moving within is no crossing";
   driver->MovePointer({130, 115});
-  ASSERT_TRUE(PumpUntil([&] { return Crossings(events.Pointer()).size() >= 2; })) << "no leave";
-  EXPECT_EQ(Crossings(events.Pointer()), (std::vector<std::string>{entered, left}));
+  ASSERT_TRUE(PumpUntil([&] { return events.Pointer().size() >= 2; })) << "no leave";
+  EXPECT_EQ(events.Pointer(), (std::vector<std::string>{entered, left}));
 }
 
 // ---- keys ----

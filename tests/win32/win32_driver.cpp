@@ -5,6 +5,7 @@
 
 #include "platform/win32/win32_backend.h"
 #include "tests/backend/desktop_driver.h"
+#include "tests/win32/pointer.h"
 
 namespace vorlendaze::platform::testing {
 namespace {
@@ -14,7 +15,7 @@ HWND ToHwnd(NativeHandle handle) { return reinterpret_cast<HWND>(static_cast<std
 class Win32Driver : public DesktopDriver {
  public:
   Backend& Desktop() override { return backend_; }
-  void MovePointer(Point screen) override { SetCursorPos(screen.x, screen.y); }
+  void MovePointer(Point screen) override { win32::PutPointer(screen.x, screen.y); }
   void PressKey() override {
     HWND focused = GetFocus();
     if (focused == nullptr) focused = GetForegroundWindow();

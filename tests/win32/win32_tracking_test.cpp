@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/win32/pointer.h"
 #include "tests/win32/recording_events.h"
 
 namespace vorlendaze::platform::win32 {
@@ -7,19 +8,21 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
-
-// The sentinel square of a pointer started at (115, 115): columns and rows 100 to 129.
+// The sentinel square of a pointer started at (115, 115): columns and rows 100 to 129, in a
+// window over the whole desktop, the pointer moved by the desktop itself.
 class Win32TrackingTest : public Win32WindowTest {
  protected:
   void SetUp() override {
-    SetCursorPos(600, 400);  // away from the square
+    PutPointer(600, 400);  // away from the square
     window = ShowMainWindow();
     region = backend.CreateTrackingRegion(window, Rect{100, 100, 130, 130});
     Settle();
     events.Clear();
   }
-  void Move(int x, int y) { PostMessageW(Hwnd(window), WM_MOUSEMOVE, 0, At(x, y)); }
+  void Move(int x, int y) {
+    PutPointer(x, y);
+    Settle();
+  }
 
   WindowId window = 0;
   RegionId region = 0;
@@ -39,32 +42,38 @@ TEST_F(Win32TrackingTest, EnteredOnTheFirstMoveInsideLeftOnTheFirstMoveOutside) 
   };
   for (const Step& step : steps) {
     Move(step.x, step.y);
-    backend.PumpEvents(std::nullopt);
     EXPECT_EQ(events.heard, step.heard) << "pointer at " << step.x << ", " << step.y;
     events.Clear();
   }
 }
 
-TEST_F(Win32TrackingTest, PointerLeavingTheWholeWindowLeavesTheRegion) {
-  Move(110, 110);
-  backend.PumpEvents(std::nullopt);
-  PostMessageW(Hwnd(window), WM_MOUSELEAVE, 0, 0);
-  backend.PumpEvents(std::nullopt);
-  EXPECT_EQ(events.heard,
-            (Strings{"entered " + std::to_string(region), "left " + std::to_string(region)}));
+// A window that is not maximized: the pointer leaves the region by leaving the window, so
+// the window hears no move outside the region, only that the pointer is gone.
+TEST_F(Win32WindowTest, PointerLeavingTheWholeWindowLeavesTheRegion) {
+  PutPointer(900, 700);
+  WindowParams params;
+  params.bounds = Rect{0, 0, 640, 480};
+  params.events = &events;
+  const WindowId window = backend.CreateWindow(params);
+  const RegionId region = backend.CreateTrackingRegion(window, Rect{0, 0, 640, 480});
+  backend.ShowWindow(window, false);
+  Settle();
+  events.Clear();
+  PutPointer(110, 110);
+  Settle();
+  PutPointer(900, 700);
+  Settle();
+  EXPECT_EQ(events.Pointer(), (Strings{"entered " + std::to_string(region), "left " + std::to_string(region)}));
 }
 
 TEST_F(Win32TrackingTest, RegionMovedOverAStillPointerIsEntered) {
-  SetCursorPos(600, 400);
-  Settle();
-  events.Clear();
   backend.MoveTrackingRegion(region, Rect{585, 385, 615, 415});
   backend.PumpEvents(std::nullopt);
   EXPECT_EQ(events.heard, Strings{"entered " + std::to_string(region)});
 }
 
 TEST_F(Win32WindowTest, WindowAppearingUnderThePointerCountsItInside) {
-  SetCursorPos(321, 123);
+  PutPointer(321, 123);
   WindowParams params;
   params.bounds = Rect{0, 0, 640, 480};
   params.events = &events;
