@@ -25,44 +25,14 @@
 #include <thread>
 #include <vector>
 
+#include "image/bmp/bmp_headers.h"
+
 namespace {
+
+namespace bmp = vorlendaze::image::bmp;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(std::uint8_t(v));
-  out.push_back(std::uint8_t(v >> 8));
-}
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-
-// File and info headers (40 bytes) and the palette; pixel_bytes of pixels follow.
-std::vector<std::uint8_t> Headers(int width, int height, int bits, std::uint32_t compression,
-                                  const std::vector<std::uint32_t>& palette, std::uint64_t pixel_bytes) {
-  std::vector<std::uint8_t> h;
-  const std::uint32_t offset = 14 + 40 + 4 * std::uint32_t(palette.size());
-  h.push_back('B');
-  h.push_back('M');
-  Put32(h, std::uint32_t(std::min<std::uint64_t>(offset + pixel_bytes, 0xFFFFFFFFu)));
-  Put32(h, 0);
-  Put32(h, offset);
-  Put32(h, 40);
-  Put32(h, std::uint32_t(width));
-  Put32(h, std::uint32_t(height));
-  Put16(h, 1);
-  Put16(h, std::uint32_t(bits));
-  Put32(h, compression);
-  Put32(h, compression == 0 ? 0 : std::uint32_t(pixel_bytes));
-  Put32(h, 2835);
-  Put32(h, 2835);
-  Put32(h, std::uint32_t(palette.size()));
-  Put32(h, 0);
-  for (std::uint32_t c : palette) Put32(h, c);
-  return h;
-}
 
 std::vector<std::uint32_t> Rainbow(int entries) {
   std::vector<std::uint32_t> p;
@@ -92,7 +62,7 @@ void MakeRle8(const fs::path& path) {
   stream.push_back(0);
   stream.push_back(1);
   std::ofstream out(path, std::ios::binary);
-  const auto head = Headers(size, size, 8, 1, Rainbow(256), stream.size());
+  const auto head = bmp::BmpHeaders(size, size, 8, 1, Rainbow(256), stream.size());
   out.write(reinterpret_cast<const char*>(head.data()), std::streamsize(head.size()));
   out.write(reinterpret_cast<const char*>(stream.data()), std::streamsize(stream.size()));
 }
@@ -101,7 +71,8 @@ void MakeOneBit(const fs::path& path) {
   const int size = 23000;
   const std::size_t stride = (size + 31) / 32 * 4;
   std::ofstream out(path, std::ios::binary);
-  const auto head = Headers(size, size, 1, 0, {0x2040E0, 0xF08020}, std::uint64_t(stride) * size);
+  const std::vector<std::uint32_t> palette{0x2040E0, 0xF08020};
+  const auto head = bmp::BmpHeaders(size, size, 1, 0, palette, std::uint64_t(stride) * size);
   out.write(reinterpret_cast<const char*>(head.data()), std::streamsize(head.size()));
   std::vector<std::uint8_t> row(stride);
   for (int y = 0; y < size; ++y) {
@@ -114,7 +85,7 @@ void MakePhoto(const fs::path& path) {
   const int size = 8000;
   const std::size_t stride = std::size_t(size) * 3;
   std::ofstream out(path, std::ios::binary);
-  const auto head = Headers(size, size, 24, 0, {}, std::uint64_t(stride) * size);
+  const auto head = bmp::BmpHeaders(size, size, 24, 0, {}, std::uint64_t(stride) * size);
   out.write(reinterpret_cast<const char*>(head.data()), std::streamsize(head.size()));
   std::vector<std::uint8_t> row(stride);
   for (int y = 0; y < size; ++y) {

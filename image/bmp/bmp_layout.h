@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "engine/geometry.h"
 #include "engine/pixels.h"
 
 namespace vorlendaze::image::bmp {
@@ -26,16 +27,8 @@ struct ChannelMask {
   std::uint32_t max = 0;
 };
 
-// A part of a picture: columns left..right − 1, rows top..bottom − 1, row 0 the top row.
-struct PixelRect {
-  std::int32_t left = 0;
-  std::int32_t top = 0;
-  std::int32_t right = 0;
-  std::int32_t bottom = 0;
-  std::int32_t Width() const { return right - left; }
-  std::int32_t Height() const { return bottom - top; }
-  friend bool operator==(const PixelRect&, const PixelRect&) = default;
-};
+// A part of a picture.
+using PixelRect = vorlendaze::Rect;
 
 struct BmpLayout {
   std::int32_t width = 0;

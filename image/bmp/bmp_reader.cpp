@@ -29,10 +29,9 @@ bool BmpPicture::Open(ByteSource& source, std::string& reason) {
 }
 
 bool BmpPicture::Decode(const PixelRect& wanted, Bitmap32& out, std::string& reason) const {
-  const PixelRect part{std::max(wanted.left, 0), std::max(wanted.top, 0), std::min(wanted.right, Width()),
-                       std::min(wanted.bottom, Height())};
+  const PixelRect part = wanted.Intersect({0, 0, Width(), Height()});
   Bitmap32 decoded;
-  if (part.Width() <= 0 || part.Height() <= 0 || source_ == nullptr) {
+  if (part.Empty() || source_ == nullptr) {
     out = std::move(decoded);
     return true;
   }

@@ -25,9 +25,8 @@ bool Inside(const TPixelRect& inner, const TPixelRect& outer) {
 }
 
 TPixelRect Clip(const TPixelRect& r, std::int32_t width, std::int32_t height) {
-  TPixelRect c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width), std::min(r.bottom, height)};
-  if (c.Width() <= 0 || c.Height() <= 0) return {};
-  return c;
+  const TPixelRect c = r.Intersect({0, 0, width, height});
+  return c.Empty() ? TPixelRect{} : c;
 }
 
 void ReportLoadError(const std::string& file_name, const std::string& reason) {

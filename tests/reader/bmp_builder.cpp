@@ -2,45 +2,37 @@
 
 #include <algorithm>
 
+#include "image/bmp/little_endian.h"
+
 namespace vorlendaze::image::bmp::testing {
-
-void Put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-  out.push_back(std::uint8_t(v));
-  out.push_back(std::uint8_t(v >> 8));
-}
-
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  Put16(out, std::uint16_t(v));
-  Put16(out, std::uint16_t(v >> 16));
-}
 
 std::vector<std::uint8_t> BuildBmp(const BmpFields& fields) {
   std::vector<std::uint8_t> header;
-  Put32(header, fields.header_size);
+  AppendU32(header, fields.header_size);
   if (fields.header_size == 12) {
-    Put16(header, std::uint16_t(fields.width));
-    Put16(header, std::uint16_t(fields.height));
-    Put16(header, 1);
-    Put16(header, fields.bit_count);
+    AppendU16(header, std::uint16_t(fields.width));
+    AppendU16(header, std::uint16_t(fields.height));
+    AppendU16(header, 1);
+    AppendU16(header, fields.bit_count);
   } else {
-    Put32(header, std::uint32_t(fields.width));
-    Put32(header, std::uint32_t(fields.height));
-    Put16(header, 1);
-    Put16(header, fields.bit_count);
-    Put32(header, fields.compression);
-    Put32(header, std::uint32_t(fields.pixels.size()));
-    Put32(header, 2835);
-    Put32(header, 2835);
-    Put32(header, fields.colours_used);
-    Put32(header, 0);
+    AppendU32(header, std::uint32_t(fields.width));
+    AppendU32(header, std::uint32_t(fields.height));
+    AppendU16(header, 1);
+    AppendU16(header, fields.bit_count);
+    AppendU32(header, fields.compression);
+    AppendU32(header, std::uint32_t(fields.pixels.size()));
+    AppendU32(header, 2835);
+    AppendU32(header, 2835);
+    AppendU32(header, fields.colours_used);
+    AppendU32(header, 0);
   }
   std::vector<std::uint8_t> after_header;
   for (std::size_t i = 0; i < fields.masks.size(); ++i) {
     if (fields.header_size >= 40 + 4 * (i + 1) && fields.header_size != 64) {
       header.resize(40 + 4 * i);
-      Put32(header, fields.masks[i]);
+      AppendU32(header, fields.masks[i]);
     } else {
-      Put32(after_header, fields.masks[i]);
+      AppendU32(after_header, fields.masks[i]);
     }
   }
   header.resize(fields.header_size, 0);
@@ -54,9 +46,9 @@ std::vector<std::uint8_t> BuildBmp(const BmpFields& fields) {
   const std::uint32_t offset = fields.pixel_offset.value_or(natural_offset);
 
   std::vector<std::uint8_t> file = {'B', 'M'};
-  Put32(file, std::uint32_t(std::max(offset, natural_offset) + fields.pixels.size()));
-  Put32(file, 0);
-  Put32(file, offset);
+  AppendU32(file, std::uint32_t(std::max(offset, natural_offset) + fields.pixels.size()));
+  AppendU32(file, 0);
+  AppendU32(file, offset);
   file.insert(file.end(), header.begin(), header.end());
   file.insert(file.end(), after_header.begin(), after_header.end());
   if (file.size() < offset) file.resize(offset, 0xEE);  // a gap before the pixels

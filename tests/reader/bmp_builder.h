@@ -29,8 +29,4 @@ std::vector<std::uint8_t> BuildBmp(const BmpFields& fields);
 // The picture as an uncompressed 24-bit bottom-up file (A is not kept).
 std::vector<std::uint8_t> Bmp24(const Bitmap32& picture);
 
-// Little-endian pixel bytes for 16- and 32-bit rows.
-void Put16(std::vector<std::uint8_t>& out, std::uint16_t v);
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v);
-
 }  // namespace vorlendaze::image::bmp::testing

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "image/bmp/bmp_reader.h"
+#include "image/bmp/little_endian.h"
 #include "tests/reader/bmp_builder.h"
 
 namespace vorlendaze::image::bmp {
@@ -12,8 +13,6 @@ namespace {
 
 using testing::BmpFields;
 using testing::BuildBmp;
-using testing::Put16;
-using testing::Put32;
 
 constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
 
@@ -41,13 +40,13 @@ std::vector<std::uint8_t> Bytes(std::initializer_list<int> values) {
 
 std::vector<std::uint8_t> Words16(std::initializer_list<std::uint32_t> values) {
   std::vector<std::uint8_t> out;
-  for (auto v : values) Put16(out, std::uint16_t(v));
+  for (auto v : values) AppendU16(out, std::uint16_t(v));
   return out;
 }
 
 std::vector<std::uint8_t> Words32(std::initializer_list<std::uint32_t> values) {
   std::vector<std::uint8_t> out;
-  for (auto v : values) Put32(out, v);
+  for (auto v : values) AppendU32(out, v);
   return out;
 }
 
