@@ -23,9 +23,10 @@ files = list(root.iter('file'))
 assert len(files) == 1 and files[0].get('arg') == '--picture %', [f.attrib for f in files]
 assert root.find('_description').text.strip()
 PY
-warnings=$(groff -man -ww -z "$prefix/share/man/man6/vorlendaze.6" 2>&1)
+manual=$prefix/share/man/man6/vorlendaze.6.gz
+warnings=$(gzip -dc "$manual" | groff -man -ww -z 2>&1)
 [ -z "$warnings" ] || fail "manual page: $warnings"
-man -l -P cat "$prefix/share/man/man6/vorlendaze.6" 2>/dev/null | grep -q -- "--window-id" || fail "manual page: no display modes"
+man -l -P cat "$manual" 2>/dev/null | grep -q -- "--window-id" || fail "manual page: no display modes"
 
 desktop_start -screen 0 1280x800x24
 "$preview_host" >"$desktop_dir/host.out" &

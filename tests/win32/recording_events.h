@@ -15,14 +15,18 @@ class Win32WindowTest : public ::testing::Test {
   // A white borderless window over the primary display, shown and with its first events
   // (the activation) already taken.
   WindowId ShowMainWindow() {
+    const WindowId window = MakeWindow();
+    backend.ShowWindow(window, true);
+    Settle();
+    return window;
+  }
+  // A 640 × 480 window at the screen's top-left corner, not yet shown.
+  WindowId MakeWindow() {
     WindowParams params;
     params.bounds = Rect{0, 0, 640, 480};
     params.caption = "Form6";
     params.events = &events;
-    const WindowId window = backend.CreateWindow(params);
-    backend.ShowWindow(window, true);
-    Settle();
-    return window;
+    return backend.CreateWindow(params);
   }
 
   // Pumps until the desktop has nothing more to say.

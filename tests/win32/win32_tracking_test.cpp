@@ -51,10 +51,7 @@ TEST_F(Win32TrackingTest, EnteredOnTheFirstMoveInsideLeftOnTheFirstMoveOutside) 
 // the window hears no move outside the region, only that the pointer is gone.
 TEST_F(Win32WindowTest, PointerLeavingTheWholeWindowLeavesTheRegion) {
   PutPointer(900, 700);
-  WindowParams params;
-  params.bounds = Rect{0, 0, 640, 480};
-  params.events = &events;
-  const WindowId window = backend.CreateWindow(params);
+  const WindowId window = MakeWindow();
   const RegionId region = backend.CreateTrackingRegion(window, Rect{0, 0, 640, 480});
   backend.ShowWindow(window, false);
   Settle();
@@ -74,10 +71,7 @@ TEST_F(Win32TrackingTest, RegionMovedOverAStillPointerIsEntered) {
 
 TEST_F(Win32WindowTest, WindowAppearingUnderThePointerCountsItInside) {
   PutPointer(321, 123);
-  WindowParams params;
-  params.bounds = Rect{0, 0, 640, 480};
-  params.events = &events;
-  const WindowId window = backend.CreateWindow(params);
+  const WindowId window = MakeWindow();
   const RegionId region = backend.CreateTrackingRegion(window, Rect{306, 108, 336, 138});
   backend.ShowWindow(window, true);
   Settle();
