@@ -148,8 +148,9 @@ WindowId Win32Backend::CreateWindow(const WindowParams& params) {
   record->events = params.events;
   record->colour = params.colour;
   record->style = (params.borderless ? WS_POPUP : WS_OVERLAPPEDWINDOW) | WS_CLIPSIBLINGS;
-  // Its own taskbar button, as a main window has.
-  record->ex_style = WS_EX_APPWINDOW;
+  // Its own taskbar button, as a main window has. A borderless one covers the display, so it
+  // stays above the windows shown after it (a popup, another program's window).
+  record->ex_style = WS_EX_APPWINDOW | (params.borderless ? WS_EX_TOPMOST : 0);
 
   RECT frame{params.bounds.left, params.bounds.top, params.bounds.right, params.bounds.bottom};
   AdjustWindowRectEx(&frame, record->style, FALSE, record->ex_style);
@@ -249,7 +250,7 @@ bool Win32Backend::SetParent(WindowId window, NativeHandle host) {
   const LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
   const LONG_PTR ex_style = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
   SetWindowLongPtrW(hwnd, GWL_STYLE, (style & ~LONG_PTR(WS_POPUP)) | WS_CHILD);
-  SetWindowLongPtrW(hwnd, GWL_EXSTYLE, ex_style & ~LONG_PTR(WS_EX_APPWINDOW));
+  SetWindowLongPtrW(hwnd, GWL_EXSTYLE, ex_style & ~LONG_PTR(WS_EX_APPWINDOW | WS_EX_TOPMOST));
   ::SetParent(hwnd, parent);
   if (GetAncestor(hwnd, GA_PARENT) != parent) {
     SetWindowLongPtrW(hwnd, GWL_STYLE, style);

@@ -32,6 +32,31 @@ TEST_F(Win32WindowTest, MaximizedBorderlessWindowCoversThePrimaryDisplayInWhite)
   EXPECT_EQ(ScreenPixel(display.width - 1, display.height - 1), RGB(255, 255, 255));
 }
 
+// Whether `upper` comes before `lower` in the desktop's stacking order.
+bool StackedAbove(HWND upper, HWND lower) {
+  for (HWND h = GetTopWindow(nullptr); h != nullptr; h = GetWindow(h, GW_HWNDNEXT)) {
+    if (h == upper) return true;
+    if (h == lower) return false;
+  }
+  return false;
+}
+
+// Another program's window shown after the saver's, plain or framed and brought to the
+// front, stays below it in the desktop's stacking order. (Wine's virtual desktop still draws
+// the later window's X window over ours, so the screen is not what is checked here.)
+TEST_F(Win32WindowTest, BorderlessWindowStaysAboveWindowsShownAfterIt) {
+  const WindowId window = ShowMainWindow();
+  for (const DWORD style : {DWORD(WS_POPUP), DWORD(WS_OVERLAPPEDWINDOW)}) {
+    const HWND other = CreateWindowExW(0, L"STATIC", L"", style | WS_VISIBLE, 100, 100, 200, 150, nullptr,
+                                       nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    SetForegroundWindow(other);
+    Settle();
+    EXPECT_TRUE(StackedAbove(Hwnd(window), other)) << "style " << std::hex << style;
+    DestroyWindow(other);
+  }
+}
+
 TEST_F(Win32WindowTest, PresentPutsTheChangedPartOfTheBackBufferOnScreen) {
   const WindowId window = ShowMainWindow();
   const Surface surface = backend.BackBuffer(window);
