@@ -6,6 +6,7 @@
 set -uo pipefail
 build=$(cd "$1" && pwd)
 scr=$build/bin/Vorlendaze.scr
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -f "$scr" ] || { echo "no $scr" >&2; exit 1; }
 work=$build/e2e
 rm -rf "$work"
@@ -85,7 +86,7 @@ expect "picture written" ok write-bmp "$pic_w" "$pic_h" "$(winpath "$folder/Scre
 xdotool mousemove 500 400
 expect "pointer at 500 400" "cursor 500 400" cursor || ok=0
 ask program "$(winpath "$folder/Vorlendaze.scr")" >/dev/null
-expect "version resource" "version 1.0.0|Vorlendaze hue-cycling screen saver" version || ok=0
+expect "version resource" "version $version|Vorlendaze hue-cycling screen saver" version || ok=0
 ask start /s >/dev/null
 expect "window over the display" "window 0 0 $screen_w $screen_h" wait-window 30000 || ok=0
 expect "taskbar while showing" "taskbar hidden" taskbar || ok=0
