@@ -30,24 +30,32 @@ bool BmpPicture::Open(ByteSource& source, std::string& reason) {
 
 bool BmpPicture::Decode(const PixelRect& wanted, Bitmap32& out, std::string& reason) const {
   const PixelRect part = wanted.Intersect({0, 0, Width(), Height()});
-  Bitmap32 decoded;
   if (part.Empty() || source_ == nullptr) {
-    out = std::move(decoded);
+    out = Bitmap32{};
     return true;
   }
-  // Every size has been checked against the file, so this allocation is backed by it.
-  if (!decoded.SetSize(part.Width(), part.Height())) {
-    reason = "bitmap too large (" + std::to_string(part.Width()) + " x " + std::to_string(part.Height()) +
-             " pixels, 2 GiB or more)";
-    return false;
+  const bool rle = layout_.encoding == PixelEncoding::kRle8 || layout_.encoding == PixelEncoding::kRle4;
+  if (out.Width() == part.Width() && out.Height() == part.Height()) {
+    // Decoded in place (a re-read of the same picture): fresh memory would cost a page fault
+    // per 4 KiB where the system takes freed memory back at once, tens of milliseconds for a
+    // full-screen picture. What an RLE stream skips is 0, as in a new bitmap.
+    if (rle) std::fill_n(out.Pixels(), out.PixelCount(), TRGB32{0, 0, 0, 0});
+  } else {
+    out = Bitmap32{};  // the old pixels go before the new ones are allocated
+    // Every size has been checked against the file, so this allocation is backed by it.
+    if (!out.SetSize(part.Width(), part.Height())) {
+      reason = "bitmap too large (" + std::to_string(part.Width()) + " x " + std::to_string(part.Height()) +
+               " pixels, 2 GiB or more)";
+      return false;
+    }
   }
-  if (layout_.encoding == PixelEncoding::kRle8 || layout_.encoding == PixelEncoding::kRle4) {
-    DecodeRle(*source_, layout_, part, decoded);
-  } else if (!DecodeRows(*source_, layout_, part, decoded)) {
+  if (rle) {
+    DecodeRle(*source_, layout_, part, out);
+  } else if (!DecodeRows(*source_, layout_, part, out)) {
+    out = Bitmap32{};
     reason = "read error";
     return false;
   }
-  out = std::move(decoded);
   return true;
 }
 

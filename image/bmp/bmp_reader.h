@@ -52,8 +52,9 @@ class BmpPicture {
   std::int32_t Height() const { return layout_.height; }
 
   // Decodes the part of the picture inside `part` into out, sized to that part (0 × 0 when
-  // none of it is inside). False with a reason, out unchanged, when the source cannot give
-  // the bytes the headers promised (a file cut short since it was opened).
+  // none of it is inside); an out of that size already keeps its memory. False with a reason,
+  // out empty, when the source cannot give the bytes the headers promised (a file cut short
+  // since it was opened).
   bool Decode(const PixelRect& part, Bitmap32& out, std::string& reason) const;
   bool DecodeAll(Bitmap32& out, std::string& reason) const {
     return Decode(PixelRect{0, 0, Width(), Height()}, out, reason);

@@ -70,6 +70,13 @@ void TBitmap::Assign(Bitmap32&& pixels, std::int32_t width, std::int32_t height,
     part_ = Part{width, height, part};
 }
 
+Bitmap32 TBitmap::TakePixels() {
+  Bitmap32 taken = std::move(pixels_);
+  pixels_ = Bitmap32{};
+  part_.reset();
+  return taken;
+}
+
 TPicture::TPicture() = default;
 TPicture::~TPicture() = default;
 
@@ -90,7 +97,9 @@ bool TPicture::LoadFromFile(const std::string& FileName) {
     ReportLoadError(file_name, reason);
     return false;
   }
-  // The old pixels go now: with the new ones decoded they would be two pictures' worth.
+  // The old pixels are what the new ones are decoded into, when they have the same size (a
+  // re-read); else they go before the new ones come. Never two pictures' worth.
+  spare_ = bitmap_.TakePixels();
   bitmap_.Assign(Bitmap32{}, file->Picture().Width(), file->Picture().Height(), {});
   file_ = std::move(file);
   file_name_ = file_name;
@@ -108,6 +117,7 @@ bool TPicture::LoadFromPng(std::span<const unsigned char> png, std::string& reas
 
 void TPicture::Replace(Bitmap32&& pixels) {
   file_.reset();
+  spare_ = Bitmap32{};
   file_name_.clear();
   decoded_ = true;
   const std::int32_t width = pixels.Width(), height = pixels.Height();
@@ -137,7 +147,8 @@ TBitmap* TPicture::Bitmap() {
     file_ = std::move(file);
   }
   decoded_ = true;
-  Bitmap32 pixels;
+  Bitmap32 pixels = std::move(spare_);
+  spare_ = Bitmap32{};
   std::string reason;
   const bool ok = file_->Picture().Decode(part, pixels, reason);
   // Let go of the file: on some desktops an open file cannot be replaced or removed.

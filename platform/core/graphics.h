@@ -51,6 +51,8 @@ class TBitmap : public TObject {
   // ---- for the picture ----
   // The pixels of `part` of a width × height picture (part: all of it, or inside it).
   void Assign(Bitmap32&& pixels, std::int32_t width, std::int32_t height, const TPixelRect& part);
+  // Gives its pixels away, holding none of the picture's.
+  Bitmap32 TakePixels();
 
  private:
   void Resize(std::int32_t width, std::int32_t height);
@@ -105,6 +107,7 @@ class TPicture : public TObject {
   std::unique_ptr<image::bmp::BmpFile> file_;  // opened, its pixels not decoded yet
   bool decoded_ = true;                 // the bitmap holds what was loaded last
   TBitmap bitmap_;
+  Bitmap32 spare_;  // the pixels held before the last load, to decode the next ones into
 };
 
 }  // namespace vorlendaze::toolkit

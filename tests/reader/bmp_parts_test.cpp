@@ -3,6 +3,7 @@
 // partly or wholly outside; and a picture file once opened is read from what was opened.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -137,6 +138,28 @@ TEST(BmpParts, EveryPartDecodesAsTheWholeDoesThere) {
             ASSERT_TRUE(SamePixels(decoded, Cut(whole, part)))
                 << "part " << left << ", " << top << " to " << right << ", " << bottom;
           }
+  }
+}
+
+// A re-read decodes into the bitmap of the last read: same size, same memory, and every pixel
+// what a fresh decode gives, also where an RLE stream skips pixels or ends early.
+TEST(BmpParts, ABitmapOfThePartsSizeIsDecodedIntoInPlace) {
+  for (const Picture& picture : Pictures()) {
+    SCOPED_TRACE(picture.name);
+    MemoryBytes source(picture.file);
+    BmpPicture bmp;
+    std::string reason;
+    ASSERT_TRUE(bmp.Open(source, reason)) << reason;
+    for (const PixelRect part : {PixelRect{0, 0, 29, 13}, PixelRect{3, 1, 20, 9}}) {
+      Bitmap32 fresh, reused;
+      ASSERT_TRUE(bmp.Decode(part, fresh, reason)) << reason;
+      ASSERT_TRUE(reused.SetSize(part.Width(), part.Height()));
+      std::fill_n(reused.Pixels(), reused.PixelCount(), TRGB32{0xAB, 0xCD, 0xEF, 0x12});
+      const TRGB32* memory = reused.Pixels();
+      ASSERT_TRUE(bmp.Decode(part, reused, reason)) << reason;
+      EXPECT_EQ(reused.Pixels(), memory) << "new memory for a bitmap of the same size";
+      EXPECT_TRUE(SamePixels(reused, fresh)) << "part " << part.left << ", " << part.top;
+    }
   }
 }
 
