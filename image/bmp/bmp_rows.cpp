@@ -1,5 +1,7 @@
 #include "image/bmp/bmp_rows.h"
 
+#include <algorithm>
+#include <span>
 #include <vector>
 
 #include "image/bmp/little_endian.h"
@@ -64,26 +66,42 @@ bool DecodeRows(ByteSource& file, const BmpLayout& layout, const PixelRect& part
   // The bytes holding columns part.left .. part.right − 1 of a row.
   const std::uint64_t first_byte = std::uint64_t(part.left) * bits / 8;
   const std::uint64_t end_byte = (std::uint64_t(part.right) * bits + 7) / 8;
-  std::vector<std::uint8_t> bytes(end_byte - first_byte);
+  const std::uint64_t wanted = end_byte - first_byte;
+  // A read is a system call (tens of microseconds under Wine), so when most of each row is
+  // wanted, up to 1 MiB of whole rows come in one read; a narrow part of wide rows is read a
+  // row at a time. The last row of a read needs only its wanted bytes, which the headers'
+  // check found in the file.
+  constexpr std::uint64_t kReadBytes = std::uint64_t{1} << 20;
+  std::int32_t rows_per_read = 1;
+  if (wanted * 2 >= stride)
+    rows_per_read = std::int32_t(std::clamp<std::uint64_t>(kReadBytes / stride, 1, std::uint64_t(part.Height())));
+  std::vector<std::uint8_t> bytes(stride * std::uint64_t(rows_per_read - 1) + wanted);
   TRGB32* pixels = out.Pixels();
-  for (std::int32_t y = part.top; y < part.bottom; ++y) {
-    const std::int32_t row = layout.top_down ? y : layout.height - 1 - y;
-    const std::uint64_t at = layout.pixel_offset + stride * std::uint64_t(row) + first_byte;
-    if (file.ReadAt(at, bytes) != bytes.size()) return false;
-    TRGB32* dst = pixels + std::size_t(y - part.top) * std::size_t(part.Width());
-    switch (layout.encoding) {
-      case PixelEncoding::kIndexed:
-        DecodeIndexedRow(bytes.data(), part.left, part.right, layout, dst);
-        break;
-      case PixelEncoding::kRgb24:
-        DecodeRgb24Row(bytes.data(), part.Width(), dst);
-        break;
-      case PixelEncoding::kMasked:
-        DecodeMaskedRow(bytes.data(), part.Width(), layout, dst);
-        break;
-      case PixelEncoding::kRle8:
-      case PixelEncoding::kRle4:
-        return false;  // never here: streams go to the RLE decoder
+  for (std::int32_t y0 = part.top; y0 < part.bottom; y0 += rows_per_read) {
+    const std::int32_t count = std::min(rows_per_read, part.bottom - y0);
+    // The file rows of y0 .. y0 + count − 1, lowest first: bottom-up files hold them reversed.
+    const std::int32_t lowest = layout.top_down ? y0 : layout.height - y0 - count;
+    const std::span<std::uint8_t> read(bytes.data(), std::size_t(stride * std::uint64_t(count - 1) + wanted));
+    if (file.ReadAt(layout.pixel_offset + stride * std::uint64_t(lowest) + first_byte, read) != read.size())
+      return false;
+    for (std::int32_t y = y0; y < y0 + count; ++y) {
+      const std::int32_t row = layout.top_down ? y : layout.height - 1 - y;
+      const std::uint8_t* src = bytes.data() + stride * std::uint64_t(row - lowest);
+      TRGB32* dst = pixels + std::size_t(y - part.top) * std::size_t(part.Width());
+      switch (layout.encoding) {
+        case PixelEncoding::kIndexed:
+          DecodeIndexedRow(src, part.left, part.right, layout, dst);
+          break;
+        case PixelEncoding::kRgb24:
+          DecodeRgb24Row(src, part.Width(), dst);
+          break;
+        case PixelEncoding::kMasked:
+          DecodeMaskedRow(src, part.Width(), layout, dst);
+          break;
+        case PixelEncoding::kRle8:
+        case PixelEncoding::kRle4:
+          return false;  // never here: streams go to the RLE decoder
+      }
     }
   }
   return true;

@@ -141,6 +141,37 @@ TEST(BmpParts, EveryPartDecodesAsTheWholeDoesThere) {
   }
 }
 
+// Rows so wide that a decode reads them a few at a time (about 1 MiB a read, here 6, 6 and 3
+// rows of 24 bits, 2 reads of 1 bit): every row as a one-row part, read on its own, gives.
+TEST(BmpParts, WideRowsReadManyAtATimeDecodeAsOneByOne) {
+  std::mt19937 random(7);
+  for (const int bits : {24, 1}) {
+    for (const std::int32_t height : {15, -15}) {
+      const std::int32_t width = bits == 24 ? 50000 : 600000;
+      BmpFields fields;
+      fields.width = width;
+      fields.height = height;
+      fields.bit_count = std::uint16_t(bits);
+      if (bits == 1) fields.palette = {0x102030, 0xF0E0D0};
+      fields.pixels.resize(std::size_t((std::int64_t(width) * bits + 31) / 32 * 4 * 15));
+      for (auto& b : fields.pixels) b = std::uint8_t(random());
+      const std::vector<std::uint8_t> file = BuildBmp(fields);
+      SCOPED_TRACE(std::to_string(bits) + " bits, height " + std::to_string(height));
+      MemoryBytes source(file);
+      BmpPicture bmp;
+      std::string reason;
+      ASSERT_TRUE(bmp.Open(source, reason)) << reason;
+      Bitmap32 whole;
+      ASSERT_TRUE(bmp.DecodeAll(whole, reason)) << reason;
+      for (std::int32_t y = 0; y < 15; ++y) {
+        Bitmap32 row;
+        ASSERT_TRUE(bmp.Decode(PixelRect{0, y, width, y + 1}, row, reason)) << reason;
+        ASSERT_TRUE(SamePixels(row, Cut(whole, PixelRect{0, y, width, y + 1}))) << "row " << y;
+      }
+    }
+  }
+}
+
 // A re-read decodes into the bitmap of the last read: same size, same memory, and every pixel
 // what a fresh decode gives, also where an RLE stream skips pixels or ends early.
 TEST(BmpParts, ABitmapOfThePartsSizeIsDecodedIntoInPlace) {
