@@ -68,10 +68,10 @@ bool DecodeRows(ByteSource& file, const BmpLayout& layout, const PixelRect& part
   const std::uint64_t end_byte = (std::uint64_t(part.right) * bits + 7) / 8;
   const std::uint64_t wanted = end_byte - first_byte;
   // A read is a system call (tens of microseconds under Wine), so when most of each row is
-  // wanted, up to 1 MiB of whole rows come in one read; a narrow part of wide rows is read a
-  // row at a time. The last row of a read needs only its wanted bytes, which the headers'
-  // check found in the file.
-  constexpr std::uint64_t kReadBytes = std::uint64_t{1} << 20;
+  // wanted, up to 64 KiB of whole rows come in one read (a buffer small enough to be no fresh
+  // memory to fault in); a narrow part of wide rows is read a row at a time. The last row of a
+  // read needs only its wanted bytes, which the headers' check found in the file.
+  constexpr std::uint64_t kReadBytes = std::uint64_t{64} << 10;
   std::int32_t rows_per_read = 1;
   if (wanted * 2 >= stride)
     rows_per_read = std::int32_t(std::clamp<std::uint64_t>(kReadBytes / stride, 1, std::uint64_t(part.Height())));

@@ -141,13 +141,13 @@ TEST(BmpParts, EveryPartDecodesAsTheWholeDoesThere) {
   }
 }
 
-// Rows so wide that a decode reads them a few at a time (about 1 MiB a read, here 6, 6 and 3
-// rows of 24 bits, 2 reads of 1 bit): every row as a one-row part, read on its own, gives.
+// Rows so wide that a decode reads them a few at a time (64 KiB a read: here 4, 4, 4 and 3
+// rows of 15,000 bytes), bottom-up and top-down: each gives what the row read on its own gives.
 TEST(BmpParts, WideRowsReadManyAtATimeDecodeAsOneByOne) {
   std::mt19937 random(7);
   for (const int bits : {24, 1}) {
     for (const std::int32_t height : {15, -15}) {
-      const std::int32_t width = bits == 24 ? 50000 : 600000;
+      const std::int32_t width = bits == 24 ? 5000 : 120000;
       BmpFields fields;
       fields.width = width;
       fields.height = height;
