@@ -11,10 +11,12 @@
 
 namespace vorlendaze {
 
-// The colours of the coming passes live in a ring of `slots` palettes: pass p's colours in
-// slot (p - 1) % slots, each pass's worked out from the one before. The analysis fills the
-// ring; what it cannot hold is worked out a share per pass, right after the pixels are
-// written, so passes cost about the same until the next re-read.
+// The colours of the coming passes live in a ring of `slots` palettes, each pass's worked out
+// from the one before. The first `fixed` passes have a slot each, so that a cycle started again
+// by a re-read finds them again; the later passes take turns in the other two slots. (With
+// room for the whole cycle that is one slot per pass.) What is not known yet is worked out a
+// share per pass, right after the pixels are written, so passes cost about the same until the
+// next re-read, and after a re-read only the passes past the fixed ones are worked out again.
 //
 // Behind the ring, in the room the palette's numbering leaves free, the colours as read: a
 // re-read whose pixels are those again (every pixel its number's colour) keeps the analysis
@@ -43,6 +45,13 @@ struct HueCycle::State {
   void WorkAhead(std::size_t entries);
   // Works out colours [from, to) of pass known_passes + 1.
   void WorkOut(std::size_t from, std::size_t to);
+  // Where pass p's colours are kept, as an offset into the room.
+  std::size_t SlotOf(std::int64_t p) const {
+    const std::int64_t slot = p <= fixed ? p - 1 : fixed + (p - fixed - 1) % (slots - fixed);
+    return std::size_t(slot) * palette_size;
+  }
+  // Whether pass p's slot may be written: it holds no pass still to be shown.
+  bool SlotFree(std::int64_t p) const { return p <= fixed || p - (slots - fixed) <= std::max(passes, fixed); }
   // Colours to work out per pass for a cycle once `filled` passes are known.
   std::size_t ShareAfter(std::int64_t filled) const;
 
@@ -66,6 +75,7 @@ struct HueCycle::State {
   std::size_t room = 0;                 // entries reserved for the ring
   std::size_t touched = 0;              // entries of the ring ever written
   std::int64_t slots = 0;
+  std::int64_t fixed = 0;               // passes with a slot of their own
   std::int64_t known_passes = 0;        // passes whose colours are all worked out
   std::size_t known_entries = 0;        // colours of pass known_passes + 1 worked out
   std::size_t share = 0;                // colours worked out ahead per pass
@@ -115,6 +125,7 @@ void HueCycle::State::Analyse(const Bitmap32& bitmap) {
   // The palette's numbering takes one palette's room, the ring at least one more.
   const std::size_t palettes = precompute_bytes / (palette_size * sizeof(std::uint32_t));
   slots = std::int64_t(std::clamp<std::size_t>(palettes, 1, kPrecomputedPasses + 1) - 1);
+  fixed = slots >= 3 ? slots - 2 : 0;
   // Measured: looking a pixel's colour up costs about a fifth of mapping it, so the palette
   // pays when, with the ring filled, it leaves less than four fifths of the mapping per pass.
   per_pixel = slots == 0 || ShareAfter(slots) > pixel_count / 5 * 4;
@@ -161,6 +172,12 @@ void HueCycle::State::Restart() {
   passes = 0;
   // The ring still holds pass 1 on, unless the cycle ran past it: keep what it has.
   if (known_passes >= 1 && known_passes + (known_entries > 0 ? 1 : 0) <= slots) return;
+  // Past it, the fixed slots still hold passes 1 to `fixed`; the rest is worked out again.
+  if (fixed > 0 && known_passes >= fixed) {
+    known_passes = fixed;
+    known_entries = 0;
+    return;
+  }
   // Slot 0 first holds the colours as read: pass 1's colours are worked out in place.
   std::copy_n(Originals(), palette_size, colours.get());
   known_passes = 0;
@@ -186,10 +203,8 @@ std::size_t HueCycle::State::ShareAfter(std::int64_t filled) const {
 
 void HueCycle::State::WorkOut(std::size_t from, std::size_t to) {
   const std::int64_t pass = known_passes + 1;
-  const std::size_t at = std::size_t((pass - 1) % slots) * palette_size;
-  std::uint32_t* slot = colours.get() + at;
-  const std::uint32_t* before =
-      pass == 1 ? slot : colours.get() + std::size_t((pass - 2) % slots) * palette_size;
+  std::uint32_t* slot = colours.get() + SlotOf(pass);
+  const std::uint32_t* before = pass == 1 ? slot : colours.get() + SlotOf(pass - 1);
   tables.PassAll(before + from, slot + from, to - from, 0, alpha);
   known_entries = to;
   if (to == palette_size) {
@@ -200,12 +215,11 @@ void HueCycle::State::WorkOut(std::size_t from, std::size_t to) {
 
 const std::uint32_t* HueCycle::State::ColoursOf(std::int64_t pass) {
   while (known_passes < pass) WorkOut(known_entries, palette_size);
-  return colours.get() + std::size_t((pass - 1) % slots) * palette_size;
+  return colours.get() + SlotOf(pass);
 }
 
 void HueCycle::State::WorkAhead(std::size_t entries) {
-  // A pass's slot is free once the pass it held has been shown.
-  while (entries > 0 && known_passes + 1 - slots <= passes) {
+  while (entries > 0 && SlotFree(known_passes + 1)) {
     const std::size_t to = std::min(palette_size, known_entries + entries);
     entries -= to - known_entries;
     WorkOut(known_entries, to);
