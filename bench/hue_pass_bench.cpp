@@ -2,10 +2,6 @@
 // right after a (re-)read, against one plain copy of the bitmap as the floor.
 #include <benchmark/benchmark.h>
 
-#if defined(__linux__)
-#include <malloc.h>
-#endif
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -104,34 +100,16 @@ void BM_SteadyPass(benchmark::State& state) {
 }
 BENCHMARK(BM_SteadyPass)->Arg(kPhotoLike)->Arg(kNoise)->Unit(benchmark::kMillisecond);
 
-// The first pass on a freshly read bitmap of the same file, in the saver's rhythm (the re-read
-// pass: the pixels are checked against the last analysis, which is kept; then the pass): the
-// rest of each cycle runs untimed, so the memory the cycle uses is in use already.
+// The first pass on a freshly read bitmap, in the saver's rhythm (the re-read pass: the pixels
+// are checked against the last analysis; then the pass): the same file (0), whose analysis is
+// kept, or a file that changed between reads (1: its last pixel, every other read, the worst
+// case for the check), analysed afresh. The rest of each cycle runs untimed, so the memory the
+// cycle uses is in use already.
 void BM_FirstPass(benchmark::State& state) {
-  const Bitmap32& picture = PictureOf(state);
-  HueCycle cycle;
-  Bitmap32 bitmap = picture;
-  for (int pass = 0; pass < HueCycle::kPrecomputedPasses; ++pass) cycle.Pass(bitmap);
-  for (auto _ : state) {
-    state.PauseTiming();
-    bitmap = picture;
-    state.ResumeTiming();
-    cycle.Pass(bitmap);
-    state.PauseTiming();
-    for (int pass = 1; pass < HueCycle::kPrecomputedPasses; ++pass) cycle.Pass(bitmap);
-    state.ResumeTiming();
-  }
-  Describe(state, picture);
-  ReportMemory(state, cycle, picture);
-}
-BENCHMARK(BM_FirstPass)->Arg(kPhotoLike)->Arg(kNoise)->Unit(benchmark::kMillisecond);
-
-// The same for a file that changed between reads (its last pixel, the worst case for the
-// check): every read is analysed afresh.
-void BM_FirstPassChanged(benchmark::State& state) {
   const Bitmap32& picture = PictureOf(state);
   Bitmap32 changed = picture;
   changed.Pixels()[changed.PixelCount() - 1].G ^= 1;
+  const bool changes = state.range(1) == 1;
   HueCycle cycle;
   Bitmap32 bitmap = picture;
   for (int pass = 0; pass < HueCycle::kPrecomputedPasses; ++pass) cycle.Pass(bitmap);
@@ -139,7 +117,7 @@ void BM_FirstPassChanged(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     odd = !odd;
-    bitmap = odd ? changed : picture;
+    bitmap = changes && odd ? changed : picture;
     state.ResumeTiming();
     cycle.Pass(bitmap);
     state.PauseTiming();
@@ -147,18 +125,19 @@ void BM_FirstPassChanged(benchmark::State& state) {
     state.ResumeTiming();
   }
   Describe(state, picture);
+  if (!changes) ReportMemory(state, cycle, picture);
 }
-BENCHMARK(BM_FirstPassChanged)->Arg(kPhotoLike)->Arg(kNoise)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPass)
+    ->Args({kPhotoLike, 0})
+    ->Args({kNoise, 0})
+    ->Args({kPhotoLike, 1})
+    ->Args({kNoise, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // The whole re-read pass as the saver runs it: the file read and decoded, then the pass; the
-// file unchanged (0) or changed between reads (1: its last pixel, every other read). Freed
-// memory is kept for reuse as the X11 backend keeps it (x11_backend.cpp), so the buffers are
-// warm, as in the saver.
+// file unchanged (0) or changed between reads (1: its last pixel, every other read). The file
+// is decoded into the bitmap it read last, as the saver's picture is.
 void BM_RereadPassFromFile(benchmark::State& state) {
-#if defined(__linux__)
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 128 << 20);
-#endif
   const Bitmap32 picture = PhotoLikePicture();
   Bitmap32 changed = picture;
   changed.Pixels()[changed.PixelCount() - 1].G ^= 1;
@@ -175,9 +154,7 @@ void BM_RereadPassFromFile(benchmark::State& state) {
   bool odd = false;
   for (auto _ : state) {
     odd = !odd;
-    Bitmap32 read;
-    image::bmp::LoadBmpFile(state.range(0) == 1 && odd ? other : same, read, reason);
-    bitmap = std::move(read);
+    image::bmp::LoadBmpFile(state.range(0) == 1 && odd ? other : same, bitmap, reason);
     cycle.Pass(bitmap);
     state.PauseTiming();
     for (int pass = 1; pass < HueCycle::kPrecomputedPasses; ++pass) cycle.Pass(bitmap);
