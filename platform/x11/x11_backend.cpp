@@ -2,7 +2,6 @@
 #include "platform/x11/x11_backend.h"
 
 #include <X11/Xutil.h>
-#include <malloc.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -29,15 +28,6 @@ namespace {
 
 // X ids are 32 bits on the wire; a larger number would name some other window.
 bool IsXid(NativeHandle handle) { return handle != 0 && handle <= 0xFFFFFFFFu; }
-
-// Picture-sized buffers (the file's bytes, the decoded picture) come and go with every re-read.
-// glibc hands such blocks back to the system when they are freed, so each re-read faulted in
-// fresh pages (18 ms for an 800 x 600 picture against 1 ms in memory already used). Keeping
-// freed memory in the heap for blocks up to glibc's largest threshold makes re-reads reuse it.
-void KeepFreedPictureMemory() {
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 128 << 20);
-}
 
 }  // namespace
 
@@ -69,7 +59,6 @@ X11Backend::X11Backend()
       atoms_(InternAtoms(display_)),
       present_(QueryPresentExtension(display_)),
       docks_(display_, atoms_) {
-  KeepFreedPictureMemory();
   gc_ = XCreateGC(display_, DefaultRootWindow(display_), 0, nullptr);
   blank_cursor_ = MakeBlankCursor(display_);
   // When the connection breaks there is no way to unmap through it; the server itself may
