@@ -69,17 +69,6 @@ Bitmap32 NoisePicture() {
   return bitmap;
 }
 
-std::size_t DistinctColours(const Bitmap32& bitmap) {
-  std::vector<bool> seen(std::size_t{1} << 24);
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < bitmap.PixelCount(); ++i) {
-    const TRGB32 p = bitmap.Pixels()[i];
-    const std::size_t c = std::size_t(p.R) << 16 | std::size_t(p.G) << 8 | p.B;
-    if (!seen[c]) seen[c] = true, ++count;
-  }
-  return count;
-}
-
 namespace {
 
 void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {

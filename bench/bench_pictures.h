@@ -16,9 +16,6 @@ Bitmap32 PhotoLikePicture();
 // The worst case: random colours, about two million distinct ones, opaque.
 Bitmap32 NoisePicture();
 
-// Distinct colours (R, G, B) of a bitmap.
-std::size_t DistinctColours(const Bitmap32& bitmap);
-
 // Writes the bitmap as a 24-bit bottom-up BMP; false when the file could not be written.
 bool WriteBmp24(const Bitmap32& bitmap, const char* path);
 

@@ -14,6 +14,7 @@
 #include "engine/hue_cycle.h"
 #include "engine/hue_tables.h"
 #include "image/bmp/bmp_reader.h"
+#include "tests/support/pixels.h"
 
 namespace vorlendaze {
 namespace {
@@ -28,7 +29,7 @@ const Bitmap32& PictureOf(const benchmark::State& state) {
 
 void Describe(benchmark::State& state, const Bitmap32& picture) {
   state.SetLabel(state.range(0) == kPhotoLike ? "photo-like" : "noise");
-  state.counters["colours"] = double(DistinctColours(picture));
+  state.counters["colours"] = double(testing::DistinctColours(picture));
 }
 
 // What the cycle holds beyond the bitmap itself, and beyond twice the bitmap.

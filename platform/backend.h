@@ -1,7 +1,8 @@
 // The one interface every desktop backend implements (X11, Win32, headless). The toolkit
-// layer in platform/core talks to the desktop only through it, reaching the one the
-// application owns; the saver's units never see it, the program's main only makes one and
-// hands it to the application.
+// talks to the desktop only through it, reaching the one the application owns; the saver's
+// units never see it. A program's main reads the command line, makes the backend it asks for
+// and hands it to the application; nothing comes back up from a backend but what the desktop
+// reports.
 //
 // Coordinates: "screen" coordinates have the primary display's top-left corner at (0, 0),
 // as on Windows; a backend whose desktop is laid out otherwise translates. Window and region
@@ -85,15 +86,8 @@ class Backend {
   // ---- the program ----
   // The running executable's full path (never argv[0] or the working folder).
   virtual std::filesystem::path ProgramPath() = 0;
-  // The command-line arguments after the program name, UTF-8, given what main() received
-  // (Win32 reads the wide command line instead; headless returns what the test set).
-  virtual std::vector<std::string> Arguments(int argc, char** argv) = 0;
   // Shows an error the desktop's default way (stderr line, message box). UTF-8.
   virtual void ReportError(std::string_view message) = 0;
-  // The file to read when the program opens `file`: `file` itself, unless the desktop was
-  // told to put another in its place (X11 display modes: --picture FILE stands in for the
-  // picture beside the program).
-  virtual std::filesystem::path FileToRead(const std::filesystem::path& file) { return file; }
 
   // ---- the desktop ----
   virtual Size PrimaryDisplaySize() = 0;
@@ -101,8 +95,10 @@ class Backend {
   // The taskbar as it is now (X11: the set of dock windows, including those this backend
   // hid), or 0 when there is none.
   virtual TaskbarId FindTaskbar() = 0;
-  // Hides or shows it again. Showing brings back exactly what hiding took away. A desktop's
-  // backend also shows it again when it is destroyed, so no path out leaves it hidden.
+  // Hides or shows it again. Showing brings back exactly what hiding took away. The backend
+  // is the one that remembers what it hid: it shows it again when it is destroyed, and on the
+  // ways out its desktop offers beyond that (X11: the server maps it after SIGKILL; Win32: a
+  // crash), so no path out leaves it hidden.
   virtual void ShowTaskbar(TaskbarId taskbar, bool visible) = 0;
 
   // ---- host windows, named by a handle from outside (preview mode) ----

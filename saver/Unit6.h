@@ -2,7 +2,7 @@
 // embeds itself in the host's window with the built-in picture. Three triggers close it.
 #pragma once
 
-#include "platform/core/vcl.h"
+#include "toolkit/vcl.h"
 
 namespace vorlendaze {
 

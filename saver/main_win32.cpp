@@ -1,9 +1,9 @@
-// The Windows program: the saver on the Win32 desktop.
-#include "platform/core/application.h"
+// The Windows program: the saver on the Win32 desktop, with the wide command line's arguments.
 #include "platform/win32/win32_factory.h"
 #include "saver/Vorlendaze.h"
+#include "toolkit/application.h"
 
-int main(int argc, char** argv) {
-  vorlendaze::toolkit::Application->UseDesktop(vorlendaze::platform::win32::MakeWin32Backend());
-  return vorlendaze::RunVorlendaze(argc, argv);
+int main() {
+  vorlendaze::toolkit::Application->UseBackend(vorlendaze::platform::win32::MakeWin32Backend());
+  return vorlendaze::RunVorlendaze(vorlendaze::platform::win32::CommandLineArguments());
 }

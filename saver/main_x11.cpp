@@ -1,9 +1,58 @@
-// The Linux program: the saver on the X11 desktop.
-#include "platform/core/application.h"
+// The Linux program: reads the command line once, answers --help and --version, makes the X11
+// backend the line asks for, and hands it to the saver with the saver's own arguments.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "platform/x11/x11_factory.h"
 #include "saver/Vorlendaze.h"
+#include "saver/linux/command_line.h"
+#include "toolkit/application.h"
+#include "toolkit/runtime.h"
+
+namespace {
+
+using vorlendaze::command_line::ProgramRequest;
+
+int Fail(const std::string& why) {
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, vorlendaze::toolkit::OneLine(why).c_str());
+  return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  vorlendaze::toolkit::Application->UseDesktop(vorlendaze::platform::x11::MakeX11Backend(argc, argv));
-  return vorlendaze::RunVorlendaze(argc, argv);
+  using namespace vorlendaze;
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const ProgramRequest request = command_line::ReadCommandLine(arguments, std::getenv("XSCREENSAVER_WINDOW"));
+  switch (request.kind) {
+    case ProgramRequest::Kind::Help:
+      std::fputs(command_line::Usage("vorlendaze").c_str(), stdout);
+      return 0;
+    case ProgramRequest::Kind::Version:
+      std::printf("vorlendaze %s\n", VORLENDAZE_VERSION);
+      return 0;
+    case ProgramRequest::Kind::Error:
+      return Fail(request.error);
+    case ProgramRequest::Kind::Saver:
+    case ProgramRequest::Kind::HostWindow:
+      break;
+  }
+  const bool host_window = request.kind == ProgramRequest::Kind::HostWindow;
+  std::string error;
+  auto backend = host_window ? platform::x11::MakeX11HostWindowBackend(request.host_window, error)
+                             : platform::x11::MakeX11Backend(error);
+  if (!backend) return Fail(error);
+  const std::filesystem::path program_folder = backend->ProgramPath().parent_path();
+  toolkit::Application->UseBackend(std::move(backend));
+  if (request.picture) {
+    const std::string& picture = *request.picture;
+    toolkit::Application->ReadInstead(program_folder / "Screensaver.bmp",
+                                      std::filesystem::path(std::u8string(picture.begin(), picture.end())));
+  }
+  // In a host's window the saver runs its show mode, unaware of the host.
+  return RunVorlendaze(host_window ? std::vector<std::string>{} : request.saver_arguments);
 }

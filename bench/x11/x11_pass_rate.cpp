@@ -102,7 +102,12 @@ void Measure(Backend& backend, WindowId window, const char* name, Bitmap32 pictu
 
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
-  const std::unique_ptr<Backend> desktop = x11::MakeX11Backend();
+  std::string error;
+  const std::unique_ptr<Backend> desktop = x11::MakeX11Backend(error);
+  if (!desktop) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
   Backend& backend = *desktop;
   const Size display = backend.PrimaryDisplaySize();
   NoEvents events;

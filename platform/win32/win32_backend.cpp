@@ -1,9 +1,9 @@
 // The backend's life: what it sets up for the process, what it puts back when it ends (or the
-// program crashes).
+// program crashes: an exception nobody catches ends the backend through its owner, the
+// application).
 #include "platform/win32/win32_backend.h"
 
 #include <csignal>
-#include <exception>
 
 #include "platform/win32/win32_factory.h"
 
@@ -13,17 +13,10 @@ namespace {
 
 Win32Backend* g_live = nullptr;  // the backend a crash must clean up after
 LPTOP_LEVEL_EXCEPTION_FILTER g_previous_filter = nullptr;
-std::terminate_handler g_previous_terminate = nullptr;
 
 LONG WINAPI ShowTaskbarsOnCrash(EXCEPTION_POINTERS* info) {
   if (g_live != nullptr) g_live->RestoreTaskbars();
   return g_previous_filter != nullptr ? g_previous_filter(info) : EXCEPTION_CONTINUE_SEARCH;
-}
-
-void ShowTaskbarsOnTerminate() {
-  if (g_live != nullptr) g_live->RestoreTaskbars();
-  if (g_previous_terminate != nullptr) g_previous_terminate();
-  std::abort();
 }
 
 // abort() (an assertion, the C run-time's own checks) ends the process without passing
@@ -48,7 +41,6 @@ Win32Backend::Win32Backend() {
   StartFrameClock();
   g_live = this;
   g_previous_filter = SetUnhandledExceptionFilter(ShowTaskbarsOnCrash);
-  g_previous_terminate = std::set_terminate(ShowTaskbarsOnTerminate);
   std::signal(SIGABRT, ShowTaskbarsOnAbort);
   SetConsoleCtrlHandler(ShowTaskbarsOnConsoleEnd, TRUE);
 }
@@ -60,7 +52,6 @@ Win32Backend::~Win32Backend() {
   if (g_live == this) {
     g_live = nullptr;
     SetUnhandledExceptionFilter(g_previous_filter);
-    std::set_terminate(g_previous_terminate);
     std::signal(SIGABRT, SIG_DFL);
     SetConsoleCtrlHandler(ShowTaskbarsOnConsoleEnd, FALSE);
   }

@@ -28,7 +28,6 @@ class Win32Backend final : public Backend {
   Win32Backend& operator=(const Win32Backend&) = delete;
 
   std::filesystem::path ProgramPath() override;
-  std::vector<std::string> Arguments(int argc, char** argv) override;
   void ReportError(std::string_view message) override;
 
   Size PrimaryDisplaySize() override;

@@ -2,11 +2,16 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/backend.h"
 
 namespace vorlendaze::platform::win32 {
 
 std::unique_ptr<Backend> MakeWin32Backend();
+
+// The program's arguments after its name, UTF-8, from the wide command line.
+std::vector<std::string> CommandLineArguments();
 
 }  // namespace vorlendaze::platform::win32

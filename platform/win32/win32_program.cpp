@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "platform/win32/win32_backend.h"
+#include "platform/win32/win32_factory.h"
 #include "platform/win32/win32_text.h"
 
 namespace vorlendaze::platform::win32 {
@@ -20,7 +21,7 @@ std::filesystem::path Win32Backend::ProgramPath() {
   }
 }
 
-std::vector<std::string> Win32Backend::Arguments(int, char**) {
+std::vector<std::string> CommandLineArguments() {
   // main()'s argv is in the ANSI code page; the wide command line keeps every character.
   return ArgumentsOfCommandLine(GetCommandLineW());
 }

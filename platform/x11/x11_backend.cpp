@@ -9,9 +9,8 @@
 #include <ctime>
 #include <string>
 
-#include "platform/x11/x11_display_mode.h"
 #include "platform/x11/x11_factory.h"
-#include "platform/x11/x11_screen.h"
+#include "platform/x11/x11_outputs.h"
 
 namespace vorlendaze::platform::x11 {
 
@@ -31,34 +30,30 @@ bool IsXid(NativeHandle handle) { return handle != 0 && handle <= 0xFFFFFFFFu; }
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeX11Backend(int argc, char** argv) {
-  auto backend = std::make_unique<X11Backend>();
-  std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-  const DisplayModeRequest mode = ReadDisplayMode(arguments, std::getenv("XSCREENSAVER_WINDOW"));
-  if (!mode.requested) return backend;
-  // Like a display that cannot be opened: nothing of the saver can run, so say why and end.
-  if (!mode.error.empty()) {
-    backend->ReportError(mode.error);
-    std::exit(1);
-  }
-  const Window host = mode.window ? Window(*mode.window) : DefaultRootWindow(backend->XDisplay());
-  std::optional<std::filesystem::path> picture;
-  if (mode.picture) picture = std::filesystem::path(std::u8string(mode.picture->begin(), mode.picture->end()));
-  if (!backend->HostIn(host, std::move(picture))) {
+std::unique_ptr<Backend> MakeX11Backend(std::string& error) {
+  PrepareProcess();
+  Display* display = OpenDisplay(error);
+  if (display == nullptr) return nullptr;
+  return std::make_unique<X11Backend>(display);
+}
+
+std::unique_ptr<Backend> MakeX11HostWindowBackend(std::optional<std::uint32_t> host, std::string& error) {
+  PrepareProcess();
+  Display* display = OpenDisplay(error);
+  if (display == nullptr) return nullptr;
+  auto backend = std::make_unique<X11Backend>(display);
+  const Window window = host ? Window(*host) : DefaultRootWindow(display);
+  if (!backend->HostIn(window)) {
     char id[32];
-    std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(host));
-    backend->ReportError(std::string(id) + " is not a window to draw in");
-    std::exit(1);
+    std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(window));
+    error = std::string(id) + " is not a window to draw in";
+    return nullptr;
   }
   return backend;
 }
 
-X11Backend::X11Backend()
-    : display_(OpenDisplayOrExit()),
-      atoms_(InternAtoms(display_)),
-      present_(QueryPresentExtension(display_)),
-      docks_(display_, atoms_) {
+X11Backend::X11Backend(Display* display)
+    : display_(display), atoms_(InternAtoms(display_)), present_(QueryPresentExtension(display_)), docks_(display_, atoms_) {
   gc_ = XCreateGC(display_, DefaultRootWindow(display_), 0, nullptr);
   blank_cursor_ = MakeBlankCursor(display_);
   // When the connection breaks there is no way to unmap through it; the server itself may
@@ -85,21 +80,7 @@ std::filesystem::path X11Backend::ProgramPath() {
   return error ? std::filesystem::path{} : path;
 }
 
-std::vector<std::string> X11Backend::Arguments(int argc, char** argv) {
-  // A display mode's arguments were the host's; the saver runs its show mode, unaware of it.
-  if (host_) return {};
-  std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-  return arguments;
-}
-
-std::filesystem::path X11Backend::FileToRead(const std::filesystem::path& file) {
-  if (!host_ || !host_->picture) return file;
-  const std::filesystem::path beside_program = ProgramPath().parent_path() / "Screensaver.bmp";
-  return file.lexically_normal() == beside_program.lexically_normal() ? *host_->picture : file;
-}
-
-bool X11Backend::HostIn(Window host, std::optional<std::filesystem::path> picture) {
+bool X11Backend::HostIn(Window host) {
   ErrorTrap trap(display_);
   XWindowAttributes attributes{};
   if (!XGetWindowAttributes(display_, host, &attributes) || !trap.Succeeded() || attributes.c_class != InputOutput)
@@ -107,7 +88,7 @@ bool X11Backend::HostIn(Window host, std::optional<std::filesystem::path> pictur
   // Its size changes and its end come to us as well as to its owner.
   XSelectInput(display_, host, attributes.your_event_mask | StructureNotifyMask);
   if (!trap.Succeeded()) return false;
-  host_ = HostWindow{host, attributes.visual, attributes.depth, attributes.colormap, Rect{}, Size{}, std::move(picture)};
+  host_ = HostWindow{host, attributes.visual, attributes.depth, attributes.colormap, Rect{}, Size{}};
   host_->rect = PrimaryRoot();
   host_->announced = Size{host_->rect.Width(), host_->rect.Height()};
   return true;

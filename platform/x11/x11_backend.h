@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "platform/backend.h"
-#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_frames.h"
 #include "platform/x11/x11_process.h"
 #include "platform/x11/x11_shm.h"
@@ -19,14 +19,13 @@ namespace vorlendaze::platform::x11 {
 
 class X11Backend final : public Backend {
  public:
-  // Connects to $DISPLAY; without a display prints why and exits with status 1.
-  X11Backend();
+  // Takes over a connection opened by OpenDisplay (closed with the backend). The process
+  // should have been prepared first (PrepareProcess).
+  explicit X11Backend(Display* display);
   ~X11Backend() override;
 
   std::filesystem::path ProgramPath() override;
-  std::vector<std::string> Arguments(int argc, char** argv) override;
   void ReportError(std::string_view message) override;
-  std::filesystem::path FileToRead(const std::filesystem::path& file) override;
 
   Size PrimaryDisplaySize() override;
   Point CursorPos() override;
@@ -58,9 +57,9 @@ class X11Backend final : public Backend {
   // primary display; our window is made inside it and follows its size; there is no
   // taskbar; keys, the pointer and the sentinel report nothing; the pointer is left as the
   // host set it; a window counts as visible while it exists (the host decides when it is
-  // seen, and ends us by a signal or by destroying its window); `picture` stands in for the
-  // picture beside the program. False when `host` is not a window one can draw in.
-  bool HostIn(Window host, std::optional<std::filesystem::path> picture);
+  // seen, and ends us by a signal or by destroying its window). False when `host` is not a
+  // window one can draw in.
+  bool HostIn(Window host);
 
   // For tests and the benchmark: how the back buffer reaches the screen.
   bool PresentsThroughSharedMemory(WindowId window);
@@ -89,7 +88,6 @@ class X11Backend final : public Backend {
     Colormap colormap = None;
     Rect rect;                  // in root coordinates, as last seen
     Size announced;             // its size as the toolkit last heard of it
-    std::optional<std::filesystem::path> picture;
   };
   struct TrackingRegion {
     Window xid = None;
@@ -119,10 +117,6 @@ class X11Backend final : public Backend {
   // The first window created that still exists: the program's main window.
   OurWindow* MainWindow();
 
-  // First of all members: before the connection or any file is opened.
-  struct ProcessPrepared {
-    ProcessPrepared() { PrepareProcess(); }
-  } process_prepared_;
   Display* display_;
   Atoms atoms_;
   PresentExtension present_;

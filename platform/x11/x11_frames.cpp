@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "platform/frame_pacing.h"
-#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_connection.h"
 
 namespace vorlendaze::platform::x11 {
 

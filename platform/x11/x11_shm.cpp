@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_connection.h"
 
 namespace vorlendaze::platform::x11 {
 

@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_connection.h"
 
 namespace vorlendaze::platform::x11 {
 

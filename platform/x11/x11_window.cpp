@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "platform/x11/x11_backend.h"
-#include "platform/x11/x11_screen.h"
+#include "platform/x11/x11_outputs.h"
 
 namespace vorlendaze::platform::x11 {
 

@@ -1,6 +1,6 @@
 // What platform/backend.h promises, checked the same way on every backend: the headless
 // desktop the saver's suite runs on, X11 and Win32. Compiled into each backend's test
-// program with that backend's DesktopDriver.
+// program with that backend's BackendDriver.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,25 +10,20 @@
 #include <string>
 #include <vector>
 
-#include "tests/backend/desktop_driver.h"
-#include "tests/backend/recording_events.h"
+#include "tests/backend/backend_driver.h"
+#include "tests/support/pump.h"
+#include "tests/support/recording_events.h"
 
 namespace vorlendaze::platform::testing {
 namespace {
 
 class BackendPromises : public ::testing::Test {
  protected:
-  // Pumps the backend's events until done holds, at most timeout_ms on its clock.
   bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 5000) {
-    const std::uint64_t deadline = backend.NowMs() + std::uint64_t(timeout_ms);
-    while (!done()) {
-      if (backend.NowMs() >= deadline) return false;
-      backend.PumpEvents(std::min(deadline, backend.NowMs() + 20));
-    }
-    return true;
+    return vorlendaze::testing::PumpUntil(backend, done, timeout_ms);
   }
   // Pumps for a while, for what the desktop still has to say (first paints, crossings).
-  void Settle() { PumpUntil([] { return false; }, 200); }
+  void Settle() { vorlendaze::testing::PumpFor(backend, 200); }
   // A shown top-level window, activated and settled.
   WindowId ShowWindow(const Rect& bounds, bool maximized = false) {
     const WindowId window = backend.CreateWindow(WindowParams{bounds, "Form6", {255, 255, 255, 0}, true, &events});
@@ -38,8 +33,8 @@ class BackendPromises : public ::testing::Test {
     return window;
   }
 
-  std::unique_ptr<DesktopDriver> driver = MakeDesktopDriver();
-  Backend& backend = driver->Desktop();
+  std::unique_ptr<BackendDriver> driver = MakeBackendDriver();
+  Backend& backend = driver->Backend();
   RecordingEvents events;
 };
 

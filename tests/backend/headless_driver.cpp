@@ -1,14 +1,14 @@
 // The headless desktop as the promises suite drives it: its own test hooks stand in for the
 // user and the other programs; "the screen" is the topmost visible window's last frame.
-#include "platform/headless/headless_desktop.h"
-#include "tests/backend/desktop_driver.h"
+#include "platform/headless/headless_backend.h"
+#include "tests/backend/backend_driver.h"
 
 namespace vorlendaze::platform::testing {
 namespace {
 
-class HeadlessDriver : public DesktopDriver {
+class HeadlessDriver : public BackendDriver {
  public:
-  Backend& Desktop() override { return desktop_; }
+  platform::Backend& Backend() override { return desktop_; }
   void MovePointer(Point screen) override { desktop_.MovePointer(screen); }
   void PressKey() override { desktop_.PressKey('A'); }
   NativeHandle MakeHost(const Rect& screen) override { return desktop_.AddHostWindow(screen); }
@@ -28,11 +28,11 @@ class HeadlessDriver : public DesktopDriver {
   }
 
  private:
-  headless::HeadlessDesktop desktop_;
+  headless::HeadlessBackend desktop_;
 };
 
 }  // namespace
 
-std::unique_ptr<DesktopDriver> MakeDesktopDriver() { return std::make_unique<HeadlessDriver>(); }
+std::unique_ptr<BackendDriver> MakeBackendDriver() { return std::make_unique<HeadlessDriver>(); }
 
 }  // namespace vorlendaze::platform::testing

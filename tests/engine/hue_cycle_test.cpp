@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/pixels.h"
+
 namespace vorlendaze {
 namespace {
 
@@ -68,21 +70,6 @@ std::string Difference(const Bitmap32& fast, const Bitmap32& literal) {
   return "";
 }
 
-// The picture's distinct colours (A aside, as the fast pass numbers them).
-std::size_t DistinctColours(const Bitmap32& bitmap) {
-  std::vector<bool> seen(std::size_t{1} << 24);
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < bitmap.PixelCount(); ++i) {
-    const TRGB32 p = bitmap.Pixels()[i];
-    const std::size_t colour = std::size_t(p.R) << 16 | std::size_t(p.G) << 8 | p.B;
-    if (!seen[colour]) {
-      seen[colour] = true;
-      ++count;
-    }
-  }
-  return count;
-}
-
 // Runs passes on both bitmaps, the fast one through cycle, comparing after each pass.
 void RunSideBySide(HueCycle& cycle, Bitmap32& fast, Bitmap32& literal, int passes) {
   for (int pass = 1; pass <= passes; ++pass) {
@@ -120,7 +107,7 @@ struct StrategyCase {
 
 void PrintTo(const StrategyCase& c, std::ostream* os) { *os << c.name; }
 
-class HueCycleStrategy : public testing::TestWithParam<StrategyCase> {};
+class HueCycleStrategy : public ::testing::TestWithParam<StrategyCase> {};
 
 // Past a whole cycle without a re-read, then an outside write, then a bitmap of another size.
 TEST_P(HueCycleStrategy, MatchesLiteralThroughWritesAndResizes) {
@@ -128,7 +115,7 @@ TEST_P(HueCycleStrategy, MatchesLiteralThroughWritesAndResizes) {
   HueCycle cycle(c.precompute_bytes);
   Bitmap32 fast = c.picture(257, 130);
   if (c.precompute_bytes != 0) {
-    ASSERT_EQ(DistinctColours(fast), 12545u) << "the rooms above are sized for this many colours";
+    ASSERT_EQ(::vorlendaze::testing::DistinctColours(fast), 12545u) << "the rooms above are sized for this many colours";
   }
   Bitmap32 literal = fast;
   RunSideBySide(cycle, fast, literal, 99);
@@ -206,7 +193,7 @@ TEST_P(HueCycleStrategy, RereadKeepsTheAnalysisOnlyForTheSamePixels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Strategies, HueCycleStrategy,
-    testing::Values(
+    ::testing::Values(
         StrategyCase{"PrecomputedOpaque", [](int w, int h) { return SmoothPicture(w, h, Alpha::kOpaque); },
                      HueCycle::kDefaultPrecomputeBytes},
         StrategyCase{"PrecomputedAlphaPerPixel", [](int w, int h) { return SmoothPicture(w, h, Alpha::kPerPixel); },
@@ -222,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
         StrategyCase{"PerPixelForLackOfRoom", [](int w, int h) { return SmoothPicture(w, h, Alpha::kPerPixel); }, 0},
         StrategyCase{"PerPixelOpaque", [](int w, int h) { return NoisePicture(w, h, Alpha::kOpaque); }, 0},
         StrategyCase{"PerPixelAlphaPerPixel", [](int w, int h) { return NoisePicture(w, h, Alpha::kPerPixel); }, 0}),
-    [](const testing::TestParamInfo<StrategyCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StrategyCase>& info) { return std::string(info.param.name); });
 
 TEST(HueCycle, ExtremeShapes) {
   const std::pair<int, int> sizes[] = {{1, 1}, {70001, 1}, {1, 70001}, {2, 3}};

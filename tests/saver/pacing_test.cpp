@@ -9,52 +9,22 @@
 namespace vorlendaze::testing {
 namespace {
 
-using platform::headless::HeadlessDesktop;
+using platform::headless::HeadlessBackend;
 
 class Pacing : public SaverRun {
  protected:
   Pacing() { WritePicture(picture); }
 
-  static constexpr int kLeft = 952, kTop = 534;  // the 16 x 12 picture, centred
-  const Bitmap32 picture = Pattern(16, 12);
-
   // A fresh desktop like the fixture's, with a frame clock (0: none), handed to the application.
-  HeadlessDesktop& Fresh(double refresh_hz) {
-    HeadlessDesktop& fresh = FreshDesktop();
+  HeadlessBackend& Fresh(double refresh_hz) {
+    HeadlessBackend& fresh = FreshBackend();
     fresh.program_path = program_path;
     fresh.MovePointer({700, 400});
     fresh.refresh_hz = refresh_hz;
     return fresh;
   }
-  static int RunShowMode(HeadlessDesktop& d) {
-    d.arguments = std::vector<std::string>{};
-    return RunVorlendaze(0, nullptr);
-  }
-  // The picture's area of a window's last frame.
-  static Bitmap32 Shown(const HeadlessDesktop& d) {
-    Bitmap32 b;
-    b.SetSize(16, 12);
-    for (int y = 0; y < 12; ++y)
-      for (int x = 0; x < 16; ++x) (*b.ScanLine(y))[x] = d.Windows().at(0).frame.Row(kTop + y)[kLeft + x];
-    return b;
-  }
-  // The picture after n passes of the loop, re-reads included, computed literally.
-  Bitmap32 AfterPasses(int n) const {
-    Bitmap32 b = picture;
-    for (int pass = 1; pass <= n; ++pass) {
-      if (pass % 71 == 0) b = picture;
-      HuePassLiteral(b);
-    }
-    return b;
-  }
-  static void ExpectSameRgb(const Bitmap32& got, const Bitmap32& want, const std::string& what) {
-    ASSERT_EQ(std::pair(got.Width(), got.Height()), std::pair(want.Width(), want.Height())) << what;
-    for (int y = 0; y < want.Height(); ++y)
-      for (int x = 0; x < want.Width(); ++x) {
-        const TRGB32 g = got.Row(y)[x], w = want.Row(y)[x];
-        ASSERT_EQ(std::tuple(g.R, g.G, g.B), std::tuple(w.R, w.G, w.B)) << what << " at " << x << "," << y;
-      }
-  }
+  // Runs show mode on the backend handed over last.
+  static int RunShowMode(HeadlessBackend&) { return RunVorlendaze({}); }
 };
 
 // Over two seconds: never more passes than frames shown, each pass up for the fewest whole
@@ -66,8 +36,8 @@ TEST_F(Pacing, OnePassPerShownFrameAtMost60ASecond) {
   };
   for (const Case c : {Case{60, 1}, Case{59.94, 1}, Case{50, 1}, Case{75, 2}, Case{120, 2}, Case{144, 3},
                        Case{240, 4}}) {
-    HeadlessDesktop& d = Fresh(c.hz);
-    d.AtTime(2000, [](HeadlessDesktop& d) { d.PressKey(1); });
+    HeadlessBackend& d = Fresh(c.hz);
+    d.AtTime(2000, [](HeadlessBackend& d) { d.PressKey(1); });
     EXPECT_EQ(RunShowMode(d), 0);
     const auto& w = d.Windows().at(0);
     const std::string what = std::to_string(c.hz) + " Hz";
@@ -88,18 +58,18 @@ TEST_F(Pacing, OnePassPerShownFrameAtMost60ASecond) {
 TEST_F(Pacing, CloseTriggerDuringTheWaitEndsTheLoopAfterThatPass) {
   struct Case {
     const char* trigger;
-    HeadlessDesktop::Action act;
+    HeadlessBackend::Action act;
   };
   const Case cases[] = {
-      {"key", [](HeadlessDesktop& d) { d.PressKey(' '); }},
-      {"pointer", [](HeadlessDesktop& d) { d.MovePointer({800, 400}); }},
-      {"close request", [](HeadlessDesktop& d) { d.RequestClose(); }},
+      {"key", [](HeadlessBackend& d) { d.PressKey(' '); }},
+      {"pointer", [](HeadlessBackend& d) { d.MovePointer({800, 400}); }},
+      {"close request", [](HeadlessBackend& d) { d.RequestClose(); }},
   };
   for (const Case& c : cases) {
-    HeadlessDesktop& d = Fresh(60);
+    HeadlessBackend& d = Fresh(60);
     int presents_then = 0;
     // 60 Hz refreshes at 0, 17, 34, 50, ...: at 508 ms the loop waits for the frame of 517.
-    d.AtTime(508, [&](HeadlessDesktop& d) {
+    d.AtTime(508, [&](HeadlessBackend& d) {
       presents_then = d.Windows().at(0).presents;
       c.act(d);
     });
@@ -108,7 +78,7 @@ TEST_F(Pacing, CloseTriggerDuringTheWaitEndsTheLoopAfterThatPass) {
     EXPECT_EQ(w.presents, presents_then) << c.trigger << ": no pass after the one waiting";
     EXPECT_GE(presents_then, 29) << c.trigger;
     EXPECT_LE(d.NowMs(), 508u + 17u) << c.trigger;
-    ExpectSameRgb(Shown(d), AfterPasses(w.presents), c.trigger);
+    EXPECT_SAME_RGB(ShownPicture(d), AfterPasses(w.presents)) << c.trigger;
     EXPECT_TRUE(d.TaskbarVisible()) << c.trigger;
   }
 }
@@ -117,27 +87,27 @@ TEST_F(Pacing, CloseTriggerDuringTheWaitEndsTheLoopAfterThatPass) {
 // shows the same pixels after n passes as an unpaced one.
 TEST_F(Pacing, PacedAndUnpacedRunsGiveTheSameStates) {
   for (const double hz : {60.0, 144.0}) {
-    HeadlessDesktop& paced = Fresh(hz);
-    paced.AtTime(1600, [](HeadlessDesktop& d) { d.PressKey(1); });
+    HeadlessBackend& paced = Fresh(hz);
+    paced.AtTime(1600, [](HeadlessBackend& d) { d.PressKey(1); });
     EXPECT_EQ(RunShowMode(paced), 0);
     const int passes = paced.Windows().at(0).presents;
     ASSERT_GT(passes, 72) << hz << " Hz: past the re-read";
-    const Bitmap32 paced_shown = Shown(paced);
+    const Bitmap32 paced_shown = ShownPicture(paced);
 
-    HeadlessDesktop& unpaced = Fresh(0);
-    unpaced.AtPump(std::uint64_t(passes) + 1, [](HeadlessDesktop& d) { d.PressKey(1); });
+    HeadlessBackend& unpaced = Fresh(0);
+    unpaced.AtPump(std::uint64_t(passes) + 1, [](HeadlessBackend& d) { d.PressKey(1); });
     EXPECT_EQ(RunShowMode(unpaced), 0);
     ASSERT_EQ(unpaced.Windows().at(0).presents, passes);
-    ExpectSameRgb(paced_shown, Shown(unpaced), std::to_string(hz) + " Hz against unpaced");
-    ExpectSameRgb(paced_shown, AfterPasses(passes), std::to_string(hz) + " Hz against the literal loop");
+    EXPECT_SAME_RGB(paced_shown, ShownPicture(unpaced)) << std::to_string(hz) + " Hz against unpaced";
+    EXPECT_SAME_RGB(paced_shown, AfterPasses(passes)) << std::to_string(hz) + " Hz against the literal loop";
   }
 }
 
 // The timer still ends the saver on time while the loop waits for frames.
 TEST_F(Pacing, TimerStillRunsWhileTheLoopWaits) {
-  HeadlessDesktop& d = Fresh(60);
+  HeadlessBackend& d = Fresh(60);
   d.MovePointer({-500, 300});  // off the window: hiding it must not end it through the sentinel
-  d.AtTime(1500, [](HeadlessDesktop& d) { d.HideWindow(d.Windows().at(0).id); });
+  d.AtTime(1500, [](HeadlessBackend& d) { d.HideWindow(d.Windows().at(0).id); });
   EXPECT_EQ(RunShowMode(d), 0);
   EXPECT_GE(d.NowMs(), 2000u);
   EXPECT_LE(d.NowMs(), 2017u);
@@ -146,11 +116,10 @@ TEST_F(Pacing, TimerStillRunsWhileTheLoopWaits) {
 // Preview mode has no loop: its still picture is painted once, and only the one-second check
 // ends it, on a paced display as on any other.
 TEST_F(Pacing, PreviewPaintsOnceAndEndsByItsTimer) {
-  HeadlessDesktop& d = Fresh(60);
+  HeadlessBackend& d = Fresh(60);
   const platform::NativeHandle host = d.AddHostWindow({0, 0, 200, 150});
-  d.AtTime(2345, [host](HeadlessDesktop& d) { d.SetHostVisible(host, false); });
-  d.arguments = std::vector<std::string>{"/p", std::to_string(host)};
-  EXPECT_EQ(RunVorlendaze(0, nullptr), 0);
+  d.AtTime(2345, [host](HeadlessBackend& d) { d.SetHostVisible(host, false); });
+  EXPECT_EQ(RunVorlendaze({"/p", std::to_string(host)}), 0);
   EXPECT_GE(d.NowMs(), 2345u);
   EXPECT_LE(d.NowMs(), 3345u);
   EXPECT_EQ(d.Windows().at(0).presents, 1);

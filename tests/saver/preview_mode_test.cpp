@@ -11,7 +11,7 @@ extern const std::size_t vorlendaze_Preview_png_size;
 namespace vorlendaze::testing {
 namespace {
 
-using platform::headless::HeadlessDesktop;
+using platform::headless::HeadlessBackend;
 
 class PreviewMode : public SaverRun {
  protected:
@@ -20,7 +20,7 @@ class PreviewMode : public SaverRun {
   std::string HostArgument() const { return std::to_string(host); }
   // Ends the preview by hiding the host at ms.
   void HideHostAt(std::uint64_t ms) {
-    desktop.AtTime(ms, [this](HeadlessDesktop& d) { d.SetHostVisible(host, false); });
+    desktop.AtTime(ms, [this](HeadlessBackend& d) { d.SetHostVisible(host, false); });
   }
   platform::NativeHandle host = 0;
 };
@@ -40,7 +40,7 @@ TEST_F(PreviewMode, BuiltInPictureIsThePngWeShip) {
 TEST_F(PreviewMode, EmbedsInTheHostShowingTheBuiltInPicture) {
   AddHost({300, 200, 452, 312});  // 152 x 112
   bool taskbar_visible = true;
-  desktop.AtTime(2500, [&](HeadlessDesktop& d) {
+  desktop.AtTime(2500, [&](HeadlessBackend& d) {
     taskbar_visible = d.TaskbarVisible();
     EXPECT_FALSE(Schliessbar);
     EXPECT_FALSE(BeendenX);
@@ -76,14 +76,14 @@ TEST_F(PreviewMode, EmbedsInTheHostShowingTheBuiltInPicture) {
 TEST_F(PreviewMode, OnlyTheTimerEndsItWithin1000msOfTheHostHiding) {
   AddHost({0, 0, 200, 150});
   desktop.MovePointer({100, 75});
-  desktop.AtTime(1200, [](HeadlessDesktop& d) {
+  desktop.AtTime(1200, [](HeadlessBackend& d) {
     d.PressKey(13);
     d.PressKey(27);
     d.MovePointer({190, 10});
     d.MovePointer({-300, 900});
   });
   int presents_at_3000 = 0;
-  desktop.AtTime(3000, [&](HeadlessDesktop& d) {
+  desktop.AtTime(3000, [&](HeadlessBackend& d) {
     EXPECT_FALSE(BeendenX);
     presents_at_3000 = d.Windows().at(0).presents;
   });
@@ -98,7 +98,7 @@ TEST_F(PreviewMode, OnlyTheTimerEndsItWithin1000msOfTheHostHiding) {
 
 TEST_F(PreviewMode, HostDestroyedEndsIt) {
   AddHost({0, 0, 200, 150});
-  desktop.AtTime(2500, [this](HeadlessDesktop& d) { d.DestroyHostWindow(host); });
+  desktop.AtTime(2500, [this](HeadlessBackend& d) { d.DestroyHostWindow(host); });
   EXPECT_EQ(Run({"/p", HostArgument()}), 0);
   EXPECT_LE(desktop.NowMs(), 3500u);
   EXPECT_TRUE(desktop.TaskbarVisible());
@@ -112,10 +112,10 @@ TEST_F(PreviewMode, HostHandleInAnyNumberFormValAccepts) {
   std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(host));
   for (const std::string& argument : {HostArgument(), "+" + HostArgument(), "$" + std::string(hex), "0x" + std::string(hex),
                                       "0X" + std::string(hex), "  " + HostArgument()}) {
-    const Outcome run = RunSaver({"/p", argument}, [this](HeadlessDesktop& d) {
+    const Outcome run = RunSaver({"/p", argument}, [this](HeadlessBackend& d) {
       const platform::NativeHandle h = d.AddHostWindow({0, 0, 64, 48});
       ASSERT_EQ(h, host);
-      d.AtTime(1500, [h](HeadlessDesktop& d) { d.SetHostVisible(h, false); });
+      d.AtTime(1500, [h](HeadlessBackend& d) { d.SetHostVisible(h, false); });
     });
     EXPECT_EQ(run.status, 0) << argument;
     EXPECT_TRUE(run.desktop.Errors().empty()) << argument;
@@ -146,7 +146,7 @@ TEST_F(PreviewMode, UnusableHostArgumentIsAStartUpError) {
       {{"/p", "4294967296"}, "Preview: 4294967296 is not a window"},
   };
   for (const Case& c : cases) {
-    const Outcome run = RunSaver(c.arguments, [](HeadlessDesktop& d) {
+    const Outcome run = RunSaver(c.arguments, [](HeadlessBackend& d) {
       d.AddHostWindow({0, 0, 64, 48});  // 5242880, the only window there is
     });
     EXPECT_EQ(run.status, 1) << c.message;

@@ -8,17 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_desktop.h"
+#include "platform/headless/headless_backend.h"
 #include "saver/Unit6.h"
 #include "saver/Vorlendaze.h"
-#include "tests/toolkit/fresh_desktop.h"
-#include "tests/toolkit/test_files.h"
+#include "tests/support/fresh_backend.h"
+#include "engine/hue_cycle.h"
+#include "tests/support/pixels.h"
+#include "tests/support/test_files.h"
 
 namespace vorlendaze::testing {
 
 class SaverRun : public ::testing::Test {
  protected:
-  using Desktop = platform::headless::HeadlessDesktop;
+  using Desktop = platform::headless::HeadlessBackend;
   using DesktopSetUp = std::function<void(Desktop&)>;
 
   SaverRun() { Prepare(desktop); }
@@ -28,8 +30,7 @@ class SaverRun : public ::testing::Test {
 
   // Runs the program with these arguments on the fixture's desktop; the exit status.
   int Run(std::vector<std::string> arguments) {
-    desktop.arguments = std::move(arguments);
-    return RunVorlendaze(0, nullptr);
+    return RunVorlendaze(std::move(arguments));
   }
 
   // One row of a scenario table: the program run with these arguments on a new desktop,
@@ -40,19 +41,38 @@ class SaverRun : public ::testing::Test {
     Desktop& desktop;
   };
   Outcome RunSaver(std::vector<std::string> arguments, const DesktopSetUp& set_up) {
-    Desktop& fresh = FreshDesktop();
+    Desktop& fresh = FreshBackend();
     Prepare(fresh);
     set_up(fresh);
-    fresh.arguments = std::move(arguments);
-    return {RunVorlendaze(0, nullptr), fresh};
+    return {RunVorlendaze(std::move(arguments)), fresh};
   }
 
   const Desktop::Window& MainWindow() const { return desktop.Windows().at(0); }
 
+  // The 16 x 12 test picture and its place on the 1920 x 1080 display: centred.
+  static constexpr int kLeft = 952, kTop = 534;
+  const Bitmap32 picture = Pattern(16, 12);
+
+  // The picture after n passes of the loop, re-reads of an unchanged file included, computed
+  // literally.
+  Bitmap32 AfterPasses(int n) const {
+    Bitmap32 b = picture;
+    for (int pass = 1; pass <= n; ++pass) {
+      if (pass % 71 == 0) b = picture;
+      HuePassLiteral(b);
+    }
+    return b;
+  }
+  // The picture's area of the main window's last frame on a desktop (the fixture's by default).
+  Bitmap32 ShownPicture(const Desktop& on) const {
+    return Crop(on.Windows().at(0).frame, kLeft, kTop, picture.Width(), picture.Height());
+  }
+  Bitmap32 ShownPicture() const { return ShownPicture(desktop); }
+
   TempFolder folder;
   const std::filesystem::path program_path = folder.Path() / "vorlendaze";
   // Owned by the application; a RunSaver row hands over another and leaves this one behind.
-  Desktop& desktop = FreshDesktop();
+  Desktop& desktop = FreshBackend();
 
  private:
   // The program in the test's folder, the pointer at (700, 400).

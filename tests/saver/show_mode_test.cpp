@@ -9,39 +9,11 @@
 namespace vorlendaze::testing {
 namespace {
 
-using platform::headless::HeadlessDesktop;
+using platform::headless::HeadlessBackend;
 
 class ShowMode : public SaverRun {
  protected:
   ShowMode() { WritePicture(picture); }
-
-  // The picture's place on the 1920 x 1080 display: centred.
-  static constexpr int kLeft = 952, kTop = 534;
-  const Bitmap32 picture = Pattern(16, 12);
-
-  // The picture after n passes, as the literal loop computes it.
-  Bitmap32 AfterPasses(int n) const {
-    Bitmap32 b = picture;
-    for (int pass = 0; pass < n; ++pass) HuePassLiteral(b);
-    return b;
-  }
-  static void ExpectSameRgb(const Bitmap32& got, const Bitmap32& want) {
-    ASSERT_EQ(std::pair(got.Width(), got.Height()), std::pair(want.Width(), want.Height()));
-    for (int y = 0; y < want.Height(); ++y)
-      for (int x = 0; x < want.Width(); ++x) {
-        const TRGB32 g = got.Row(y)[x], w = want.Row(y)[x];
-        ASSERT_EQ(std::tuple(g.R, g.G, g.B), std::tuple(w.R, w.G, w.B)) << x << "," << y;
-      }
-  }
-  // The picture's area of the main window's last frame on this desktop (the fixture's by default).
-  Bitmap32 ShownPicture(const HeadlessDesktop& on) const {
-    Bitmap32 b;
-    b.SetSize(picture.Width(), picture.Height());
-    for (int y = 0; y < picture.Height(); ++y)
-      for (int x = 0; x < picture.Width(); ++x) (*b.ScanLine(y))[x] = on.Windows().at(0).frame.Row(kTop + y)[kLeft + x];
-    return b;
-  }
-  Bitmap32 ShownPicture() const { return ShownPicture(desktop); }
 };
 
 // Odd differences round to the even neighbour: 559.5 -> 560, 558.5 -> 558.
@@ -53,8 +25,8 @@ TEST_F(ShowMode, CentresThePictureRoundingHalvesToEven) {
                        Case{800, 603, 560, 238}, Case{16, 11, 952, 534}, Case{2000, 1200, -40, -60}}) {
     WritePicture(Pattern(c.width, c.height));
     int left = 0, top = 0, width = 0, height = 0;
-    const Outcome run = RunSaver({}, [&](HeadlessDesktop& d) {
-      d.AtPump(1, [&](HeadlessDesktop& d) {
+    const Outcome run = RunSaver({}, [&](HeadlessBackend& d) {
+      d.AtPump(1, [&](HeadlessBackend& d) {
         left = Form6->Image1->Left();
         top = Form6->Image1->Top();
         width = Form6->Image1->Width();
@@ -71,7 +43,7 @@ TEST_F(ShowMode, CentresThePictureRoundingHalvesToEven) {
 
 TEST_F(ShowMode, CoversTheDisplayHidesTaskbarAndPointer) {
   bool taskbar_visible = true;
-  desktop.AtPump(2, [&](HeadlessDesktop& d) {
+  desktop.AtPump(2, [&](HeadlessBackend& d) {
     taskbar_visible = d.TaskbarVisible();
     EXPECT_TRUE(Schliessbar);
     EXPECT_FALSE(BeendenX);
@@ -107,7 +79,7 @@ TEST_F(ShowMode, EveryFirstArgumentButSlashLowerPIsShowMode) {
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{}, {"/P"}, {"-p"}, {"/s"}, {"/c"}, {"/c:1234"}, {"p"}, {"/p "}}) {
     const std::string shown = arguments.empty() ? "no argument" : arguments[0];
-    const Outcome run = RunSaver(arguments, [](HeadlessDesktop& d) { d.AtPump(4, [](HeadlessDesktop& d) { d.PressKey(' '); }); });
+    const Outcome run = RunSaver(arguments, [](HeadlessBackend& d) { d.AtPump(4, [](HeadlessBackend& d) { d.PressKey(' '); }); });
     EXPECT_EQ(run.status, 0) << shown;
     const auto& w = run.desktop.Windows().at(0);
     EXPECT_EQ(w.parent, 0u) << shown;
@@ -123,12 +95,12 @@ TEST_F(ShowMode, EveryFirstArgumentButSlashLowerPIsShowMode) {
 TEST_F(ShowMode, AnyKeyEndsAfterThePassInWhichItArrived) {
   for (const platform::KeyCode key : {0x10u, 0x11u, 0x12u, 0x25u, 0x0Du, 0x1Bu, 0x79u, 0xFFE1u, 0u}) {
     SCOPED_TRACE(key);
-    const Outcome run = RunSaver({}, [key](HeadlessDesktop& d) {
-      d.AtPump(6, [key](HeadlessDesktop& d) { d.PressKey(key); });  // pass 5 pumps the 6th time
+    const Outcome run = RunSaver({}, [key](HeadlessBackend& d) {
+      d.AtPump(6, [key](HeadlessBackend& d) { d.PressKey(key); });  // pass 5 pumps the 6th time
     });
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.desktop.Pumps(), 6u);
-    ExpectSameRgb(ShownPicture(run.desktop), AfterPasses(5));
+    EXPECT_SAME_RGB(ShownPicture(run.desktop), AfterPasses(5));
     EXPECT_TRUE(run.desktop.TaskbarVisible());
   }
 }
@@ -145,9 +117,9 @@ TEST_F(ShowMode, PointerLeavingTheSentinelSquareEndsIt) {
   };
   for (const Case& c : cases) {
     bool running_on = false;
-    const Outcome run = RunSaver({}, [&](HeadlessDesktop& d) {
-      d.AtPump(3, [c](HeadlessDesktop& d) { d.MovePointer({700 + c.dx, 400 + c.dy}); });
-      d.AtPump(8, [&](HeadlessDesktop& d) {
+    const Outcome run = RunSaver({}, [&](HeadlessBackend& d) {
+      d.AtPump(3, [c](HeadlessBackend& d) { d.MovePointer({700 + c.dx, 400 + c.dy}); });
+      d.AtPump(8, [&](HeadlessBackend& d) {
         running_on = true;
         EXPECT_FALSE(BeendenX);
         d.PressKey(1);
@@ -165,9 +137,9 @@ TEST_F(ShowMode, PointerLeavingTheSentinelSquareEndsIt) {
 // Moving back and forth inside keeps it running; leaving later still ends it.
 TEST_F(ShowMode, PointerWanderingInsideTheSquareKeepsItRunning) {
   for (int i = 0; i < 10; ++i) {
-    desktop.AtPump(3 + i, [i](HeadlessDesktop& d) { d.MovePointer({700 + (i % 2 ? 14 : -15), 400 + (i % 3) * 7 - 7}); });
+    desktop.AtPump(3 + i, [i](HeadlessBackend& d) { d.MovePointer({700 + (i % 2 ? 14 : -15), 400 + (i % 3) * 7 - 7}); });
   }
-  desktop.AtPump(20, [](HeadlessDesktop& d) {
+  desktop.AtPump(20, [](HeadlessBackend& d) {
     EXPECT_FALSE(BeendenX);
     d.MovePointer({750, 400});
   });
@@ -179,10 +151,10 @@ TEST_F(ShowMode, PointerWanderingInsideTheSquareKeepsItRunning) {
 // the pointer never ends the saver, a key still does.
 TEST_F(ShowMode, PointerStartingOffTheWindowLeavesOnlyKeyAndTimer) {
   desktop.MovePointer({-500, 300});
-  desktop.AtPump(3, [](HeadlessDesktop& d) { d.MovePointer({-480, 310}); });
-  desktop.AtPump(4, [](HeadlessDesktop& d) { d.MovePointer({100, 100}); });
-  desktop.AtPump(5, [](HeadlessDesktop& d) { d.MovePointer({-2000, 100}); });
-  desktop.AtPump(9, [](HeadlessDesktop& d) {
+  desktop.AtPump(3, [](HeadlessBackend& d) { d.MovePointer({-480, 310}); });
+  desktop.AtPump(4, [](HeadlessBackend& d) { d.MovePointer({100, 100}); });
+  desktop.AtPump(5, [](HeadlessBackend& d) { d.MovePointer({-2000, 100}); });
+  desktop.AtPump(9, [](HeadlessBackend& d) {
     EXPECT_FALSE(BeendenX);
     EXPECT_EQ(Form6->Label1->Left(), -515);
     d.PressKey(1);
@@ -196,7 +168,7 @@ TEST_F(ShowMode, PointerStartingOffTheWindowLeavesOnlyKeyAndTimer) {
 TEST_F(ShowMode, TimerEndsItOnceTheWindowIsNotVisible) {
   desktop.MovePointer({-500, 300});
   desktop.pump_step_ms = 10;
-  desktop.AtTime(1500, [](HeadlessDesktop& d) { d.HideWindow(d.Windows().at(0).id); });
+  desktop.AtTime(1500, [](HeadlessBackend& d) { d.HideWindow(d.Windows().at(0).id); });
   EXPECT_EQ(Run({}), 0);
   EXPECT_GE(desktop.NowMs(), 2000u);
   EXPECT_LE(desktop.NowMs(), 2010u);
@@ -205,7 +177,7 @@ TEST_F(ShowMode, TimerEndsItOnceTheWindowIsNotVisible) {
 
 TEST_F(ShowMode, RunsWithoutATaskbar) {
   desktop.has_taskbar = false;
-  desktop.AtPump(3, [](HeadlessDesktop& d) { d.PressKey(1); });
+  desktop.AtPump(3, [](HeadlessBackend& d) { d.PressKey(1); });
   EXPECT_EQ(Run({}), 0);
   EXPECT_EQ(desktop.TaskbarHides(), 0);
   EXPECT_EQ(desktop.TaskbarShows(), 0);
@@ -215,23 +187,23 @@ TEST_F(ShowMode, RunsWithoutATaskbar) {
 // Pass 71 starts again from the file: unchanged, it shows what pass 1 showed.
 TEST_F(ShowMode, Pass71RereadsTheFile) {
   Bitmap32 pass1, pass70, pass71;
-  desktop.AtPump(2, [&](HeadlessDesktop&) { pass1 = Form6->Image1->Picture()->Bitmap()->Pixels(); });
-  desktop.AtPump(71, [&](HeadlessDesktop&) { pass70 = Form6->Image1->Picture()->Bitmap()->Pixels(); });
-  desktop.AtPump(72, [&](HeadlessDesktop& d) {
+  desktop.AtPump(2, [&](HeadlessBackend&) { pass1 = Form6->Image1->Picture()->Bitmap()->Pixels(); });
+  desktop.AtPump(71, [&](HeadlessBackend&) { pass70 = Form6->Image1->Picture()->Bitmap()->Pixels(); });
+  desktop.AtPump(72, [&](HeadlessBackend& d) {
     pass71 = Form6->Image1->Picture()->Bitmap()->Pixels();
     d.PressKey(1);
   });
   EXPECT_EQ(Run({}), 0);
-  ExpectSameRgb(pass1, AfterPasses(1));
-  ExpectSameRgb(pass70, AfterPasses(70));
-  ExpectSameRgb(pass71, AfterPasses(1));
+  EXPECT_SAME_RGB(pass1, AfterPasses(1));
+  EXPECT_SAME_RGB(pass70, AfterPasses(70));
+  EXPECT_SAME_RGB(pass71, AfterPasses(1));
 }
 
 // A picture larger than the display: only the part on the display is held and cycled, and
 // what the display shows is what the whole picture's passes give there, before and after the
 // re-read. The picture keeps its full size for Image1 and its centring.
 TEST_F(ShowMode, OnlyThePartOnTheDisplayIsHeldAndCycled) {
-  HeadlessDesktop& fresh = FreshDesktop();
+  HeadlessBackend& fresh = FreshBackend();
   fresh.program_path = program_path;
   fresh.display = {64, 48};
   fresh.MovePointer({30, 20});
@@ -254,7 +226,7 @@ TEST_F(ShowMode, OnlyThePartOnTheDisplayIsHeldAndCycled) {
   };
   std::vector<Look> looks;
   for (int pass : {1, 2, 70, 71, 72}) {
-    fresh.AtPump(std::uint64_t(pass) + 1, [&looks, pass](HeadlessDesktop& d) {
+    fresh.AtPump(std::uint64_t(pass) + 1, [&looks, pass](HeadlessBackend& d) {
       const toolkit::TBitmap& bitmap = *Form6->Image1->Picture()->Bitmap();
       EXPECT_EQ(std::tuple(bitmap.Width(), bitmap.Height()), std::tuple(101, 77));
       EXPECT_EQ(bitmap.HeldPart(), (toolkit::TPixelRect{18, 14, 82, 62})) << "pass " << pass;
@@ -264,36 +236,35 @@ TEST_F(ShowMode, OnlyThePartOnTheDisplayIsHeldAndCycled) {
       if (pass == 72) d.PressKey(1);
     });
   }
-  fresh.arguments = std::vector<std::string>{};
-  EXPECT_EQ(RunVorlendaze(0, nullptr), 0);
+  EXPECT_EQ(RunVorlendaze({}), 0);
   ASSERT_EQ(looks.size(), 5u);
   for (const Look& look : looks) {
     SCOPED_TRACE("pass " + std::to_string(look.pass));
-    ExpectSameRgb(look.held, shown_after(look.pass > 70 ? look.pass - 70 : look.pass));
+    EXPECT_SAME_RGB(look.held, shown_after(look.pass > 70 ? look.pass - 70 : look.pass));
   }
-  ExpectSameRgb(fresh.Windows().at(0).frame, shown_after(2));  // pass 72, the last one
+  EXPECT_SAME_RGB(fresh.Windows().at(0).frame, shown_after(2));  // pass 72, the last one
 }
 
 // A file whose size changed: the bitmap and Image1 take the new size, the place stays.
 TEST_F(ShowMode, RereadTakesANewSizeButKeepsThePlace) {
   const Bitmap32 bigger = Pattern(40, 30);
-  desktop.AtPump(30, [&](HeadlessDesktop&) { WritePicture(bigger); });
+  desktop.AtPump(30, [&](HeadlessBackend&) { WritePicture(bigger); });
   std::tuple<int, int, int, int> before, after;
-  desktop.AtPump(71, [&](HeadlessDesktop&) {
+  desktop.AtPump(71, [&](HeadlessBackend&) {
     before = {Form6->Image1->Left(), Form6->Image1->Top(), Form6->Image1->Width(), Form6->Image1->Height()};
   });
   Bitmap32 pass71;
-  desktop.AtPump(72, [&](HeadlessDesktop&) {
+  desktop.AtPump(72, [&](HeadlessBackend&) {
     after = {Form6->Image1->Left(), Form6->Image1->Top(), Form6->Image1->Width(), Form6->Image1->Height()};
     pass71 = Form6->Image1->Picture()->Bitmap()->Pixels();
   });
-  desktop.AtPump(73, [](HeadlessDesktop& d) { d.PressKey(1); });
+  desktop.AtPump(73, [](HeadlessBackend& d) { d.PressKey(1); });
   EXPECT_EQ(Run({}), 0);
   EXPECT_EQ(before, std::tuple(kLeft, kTop, 16, 12));
   EXPECT_EQ(after, std::tuple(kLeft, kTop, 40, 30));
   Bitmap32 expected = bigger;
   HuePassLiteral(expected);
-  ExpectSameRgb(pass71, expected);
+  EXPECT_SAME_RGB(pass71, expected);
   // The frame shows the bigger picture from the same top-left corner.
   const TRGB32 corner = MainWindow().frame.Row(kTop + 29)[kLeft + 39];
   EXPECT_NE(std::tuple(corner.R, corner.G, corner.B), std::tuple(255, 255, 255));
@@ -301,8 +272,8 @@ TEST_F(ShowMode, RereadTakesANewSizeButKeepsThePlace) {
 
 // A failed re-read ends the loop, reported once; the last image stays and the triggers work.
 TEST_F(ShowMode, FailedRereadStopsTheLoopButNotTheWindow) {
-  desktop.AtPump(30, [&](HeadlessDesktop&) { std::filesystem::remove(PictureFile()); });
-  desktop.AtPump(200, [](HeadlessDesktop& d) {
+  desktop.AtPump(30, [&](HeadlessBackend&) { std::filesystem::remove(PictureFile()); });
+  desktop.AtPump(200, [](HeadlessBackend& d) {
     EXPECT_EQ(d.Errors().size(), 1u);
     EXPECT_TRUE(Schliessbar);
     d.PressKey(1);
@@ -310,17 +281,17 @@ TEST_F(ShowMode, FailedRereadStopsTheLoopButNotTheWindow) {
   EXPECT_EQ(Run({}), 1);
   ASSERT_EQ(desktop.Errors().size(), 1u);
   EXPECT_NE(desktop.Errors()[0].find("Screensaver.bmp"), std::string::npos) << desktop.Errors()[0];
-  ExpectSameRgb(ShownPicture(), AfterPasses(70));
+  EXPECT_SAME_RGB(ShownPicture(), AfterPasses(70));
   EXPECT_EQ(desktop.Pumps(), 200u);
   EXPECT_TRUE(desktop.TaskbarVisible());
 }
 
 // The desktop asking the program to end (signal, window manager) ends the loop after its pass.
 TEST_F(ShowMode, OutsideCloseEndsTheLoopAfterItsPass) {
-  desktop.AtPump(6, [](HeadlessDesktop& d) { d.RequestClose(); });
+  desktop.AtPump(6, [](HeadlessBackend& d) { d.RequestClose(); });
   EXPECT_EQ(Run({}), 0);
   EXPECT_EQ(desktop.Pumps(), 6u);
-  ExpectSameRgb(ShownPicture(), AfterPasses(5));
+  EXPECT_SAME_RGB(ShownPicture(), AfterPasses(5));
   EXPECT_TRUE(desktop.TaskbarVisible());
   EXPECT_FALSE(desktop.GaveUp());
 }
@@ -365,15 +336,15 @@ TEST_F(ShowMode, FollowsTheDisplaysSizeAndCentresThePictureAgain) {
     seen.push_back({Form6->Width(), Form6->Height(), Form6->Image1->Left(), Form6->Image1->Top(),
                     Form6->Label1->Left()});
   };
-  desktop.AtPump(3, [&](HeadlessDesktop& d) {
+  desktop.AtPump(3, [&](HeadlessBackend& d) {
     look();
     d.ResizeDisplay({801, 603});
   });
-  desktop.AtPump(6, [&](HeadlessDesktop& d) {
+  desktop.AtPump(6, [&](HeadlessBackend& d) {
     look();
     d.ResizeDisplay({1001, 501});  // still holding the pointer, so the sentinel stays quiet
   });
-  desktop.AtPump(9, [&](HeadlessDesktop& d) {
+  desktop.AtPump(9, [&](HeadlessBackend& d) {
     look();
     d.PressKey(13);
   });

@@ -1,54 +1,50 @@
-// The application owns its desktop to the program's end: a taskbar hidden through the toolkit
-// comes back when another desktop is handed over, at exit(), and when an exception nobody
-// catches ends the program. The last two end a child process; the desktop reports each
-// showing of the taskbar on stderr, which is all that outlives the child.
+// The application owns its backend to the program's end, and the backend puts back what it hid:
+// a taskbar hidden through the toolkit comes back when another backend is handed over, at
+// exit(), and when an exception nobody catches ends the program. The last two end a child
+// process; the backend reports each showing of the taskbar on stderr, which is all that
+// outlives the child.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <memory>
+#include <stdexcept>
 
-#include "platform/core/vcl.h"
-#include "platform/headless/headless_desktop.h"
+#include "platform/headless/headless_backend.h"
+#include "toolkit/vcl.h"
 
 namespace vorlendaze::testing {
 namespace {
 
 using namespace toolkit;
+using platform::headless::HeadlessBackend;
 
-class ReportingDesktop : public platform::headless::HeadlessDesktop {
- public:
-  explicit ReportingDesktop(int& shown) : shown_(shown) { arguments = std::vector<std::string>{}; }
-  void ShowTaskbar(platform::TaskbarId taskbar, bool visible) override {
-    HeadlessDesktop::ShowTaskbar(taskbar, visible);
-    if (!visible) return;
-    ++shown_;
+// A headless backend whose taskbar, once hidden through the toolkit, says when it is shown.
+HeadlessBackend& HideTaskbarOnNewBackend() {
+  auto backend = std::make_unique<HeadlessBackend>();
+  HeadlessBackend& handed_over = *backend;
+  Application->UseBackend(std::move(backend));
+  Application->Initialize({});
+  EXPECT_TRUE(ShowWindow(FindWindowW(L"Shell_TrayWnd", nullptr), SW_HIDE));
+  EXPECT_FALSE(handed_over.TaskbarVisible());
+  handed_over.on_taskbar_shown = [] {
     std::fputs("taskbar shown again\n", stderr);
     std::fflush(stderr);
-  }
-
- private:
-  int& shown_;
-};
-
-void HideTaskbarOn(std::unique_ptr<ReportingDesktop> desktop) {
-  Application->UseDesktop(std::move(desktop));
-  Application->Initialize(0, nullptr);
-  ASSERT_TRUE(ShowWindow(FindWindowW(L"Shell_TrayWnd", nullptr), SW_HIDE));
+  };
+  return handed_over;
 }
 
-TEST(ApplicationEnd, HandingOverAnotherDesktopShowsTheTaskbarHiddenOnTheOneBefore) {
-  int shown_on_first = 0, shown_on_second = 0;
-  HideTaskbarOn(std::make_unique<ReportingDesktop>(shown_on_first));
-  ASSERT_EQ(shown_on_first, 0);
-  auto second = std::make_unique<ReportingDesktop>(shown_on_second);
-  const ReportingDesktop& now = *second;
-  Application->UseDesktop(std::move(second));
-  EXPECT_EQ(shown_on_first, 1);
-  EXPECT_EQ(shown_on_second, 0);
-  EXPECT_TRUE(now.TaskbarVisible());
+TEST(ApplicationEnd, HandingOverAnotherBackendShowsTheTaskbarHiddenOnTheOneBefore) {
+  int shown = 0;
+  HideTaskbarOnNewBackend().on_taskbar_shown = [&shown] { ++shown; };
+  Application->UseBackend(std::make_unique<HeadlessBackend>());
+  EXPECT_EQ(shown, 1);
 }
+
+[[noreturn]] void ThrowNobodyCatches() { throw std::runtime_error("nobody catches this"); }
+// An exception that leaves a function which promised to throw none ends in std::terminate,
+// unwinding nothing on the way.
+void EndByUncaughtException() noexcept { ThrowNobodyCatches(); }
 
 TEST(ApplicationEnd, ExitAndAnUncaughtExceptionShowTheHiddenTaskbarAgain) {
   // A fresh program for each way out, unless the run asks otherwise (under an emulator
@@ -61,13 +57,12 @@ TEST(ApplicationEnd, ExitAndAnUncaughtExceptionShowTheHiddenTaskbarAgain) {
   };
   const Way ways[] = {
       {"exit()", [] { std::exit(0); }, [](int status) { return ::testing::ExitedWithCode(0)(status); }},
-      {"uncaught exception", [] { std::terminate(); }, [](int status) { return status != 0; }},
+      {"uncaught exception", [] { EndByUncaughtException(); }, [](int status) { return status != 0; }},
   };
   for (const Way& way : ways) {
     EXPECT_EXIT(
         {
-          static int shown = 0;
-          HideTaskbarOn(std::make_unique<ReportingDesktop>(shown));
+          HideTaskbarOnNewBackend();
           way.end();
         },
         way.status_is, "taskbar shown again")

@@ -148,8 +148,8 @@ TEST_F(Design, EveryFaultIsAStartUpError) {
     ASSERT_NE(at, std::string::npos) << c.from;
     text.replace(at, std::string(c.from).size(), c.to);
 
-    platform::headless::HeadlessDesktop& fresh = FreshDesktop();
-    Application->Initialize(0, nullptr);
+    platform::headless::HeadlessBackend& fresh = FreshBackend();
+    Application->Initialize({});
     Create(text);
     Application->Run();
     ASSERT_EQ(fresh.Errors().size(), 1u) << c.message;

@@ -36,7 +36,7 @@ class TPaintForm : public TForm {
     if (refuse_close) Action = caNone;
   }
   void Tick(TObject*) {
-    ticks.push_back(Application->Desktop().NowMs());
+    ticks.push_back(Application->Backend().NowMs());
     if (on_tick) on_tick(*this);
   }
 
@@ -162,8 +162,8 @@ TEST_F(Form, StretchScalesCenterCentresAndEverythingIsClipped) {
        }},
   };
   for (const Case& c : cases) {
-    platform::headless::HeadlessDesktop& fresh = FreshDesktop();
-    Application->Initialize(0, nullptr);
+    platform::headless::HeadlessBackend& fresh = FreshBackend();
+    Application->Initialize({});
     Application->CreateForm(form);
     form->Show();
     form->Image1->SetStretch(c.stretch);
@@ -238,12 +238,12 @@ TEST_F(Form, AutoSizeTakesThePictureSizeOnLoad) {
 
 TEST_F(Form, ActivatedOnceWhateverTheDesktopSays) {
   Create();
-  desktop.AtPump(3, [](platform::headless::HeadlessDesktop& d) {
+  desktop.AtPump(3, [](platform::headless::HeadlessBackend& d) {
     d.HideWindow(1);
-    d.AtPump(4, [](platform::headless::HeadlessDesktop& d2) { d2.RequestClose(); });
+    d.AtPump(4, [](platform::headless::HeadlessBackend& d2) { d2.RequestClose(); });
   });
   // Showing again would report a second activation; the form counts one.
-  desktop.AtPump(2, [this](platform::headless::HeadlessDesktop&) { form->Show(); });
+  desktop.AtPump(2, [this](platform::headless::HeadlessBackend&) { form->Show(); });
   Application->Run();
   EXPECT_EQ(TPaintForm::activations, 1);
 }
@@ -257,7 +257,7 @@ TEST_F(Form, ClosingTheMainFormEndsTheApplicationAfterTheHandler) {
     still_running_after_close = true;  // the handler runs on after Close
     form->Close();                      // a closed form closes once
   };
-  desktop.AtPump(3, [](platform::headless::HeadlessDesktop& d) { d.PressKey(1); });
+  desktop.AtPump(3, [](platform::headless::HeadlessBackend& d) { d.PressKey(1); });
   Application->Run();
   EXPECT_TRUE(terminated_inside);
   EXPECT_TRUE(still_running_after_close);
@@ -269,8 +269,8 @@ TEST_F(Form, ClosingTheMainFormEndsTheApplicationAfterTheHandler) {
 TEST_F(Form, CloseActionNoneKeepsTheFormOpen) {
   Create();
   TPaintForm::refuse_close = true;
-  desktop.AtPump(3, [](platform::headless::HeadlessDesktop& d) { d.RequestClose(); });
-  desktop.AtPump(5, [](platform::headless::HeadlessDesktop& d) {
+  desktop.AtPump(3, [](platform::headless::HeadlessBackend& d) { d.RequestClose(); });
+  desktop.AtPump(5, [](platform::headless::HeadlessBackend& d) {
     EXPECT_TRUE(d.Windows().at(0).shown);
     TPaintForm::refuse_close = false;
     d.RequestClose();
@@ -294,8 +294,8 @@ TEST_F(Form, TimerTicksEveryIntervalOnTheVirtualClock) {
   TPaintForm::on_tick = [](TPaintForm& f) {
     if (TPaintForm::ticks.size() == 2) f.Timer1->SetEnabled(false);  // off ...
   };
-  desktop.AtTime(5000, [this](platform::headless::HeadlessDesktop&) { form->Timer1->SetEnabled(true); });  // ... on again
-  desktop.AtTime(7500, [](platform::headless::HeadlessDesktop& d) { d.RequestClose(); });
+  desktop.AtTime(5000, [this](platform::headless::HeadlessBackend&) { form->Timer1->SetEnabled(true); });  // ... on again
+  desktop.AtTime(7500, [](platform::headless::HeadlessBackend& d) { d.RequestClose(); });
   Application->Run();
   EXPECT_EQ(TPaintForm::ticks, (std::vector<std::uint64_t>{1000, 2000, 6000, 7000}));
 }
@@ -310,19 +310,27 @@ TEST_F(Form, AnExceptionInAHandlerIsReportedAndTheTaskbarComesBack) {
   ASSERT_EQ(desktop.Errors().size(), 1u);
   EXPECT_EQ(desktop.Errors()[0], "Unexpected error: broken");
   EXPECT_EQ(Application->ExitCode, 1);
-  EXPECT_TRUE(desktop.TaskbarVisible());
   EXPECT_TRUE(desktop.Windows().empty());
+  // The backend puts the taskbar back when the application lets go of it, as at the program's end.
+  bool shown = false;
+  desktop.on_taskbar_shown = [&shown] { shown = true; };
+  FreshBackend();
+  EXPECT_TRUE(shown);
 }
 
 TEST_F(Form, TaskbarHiddenByAHandlerIsShownWhenTheApplicationEnds) {
   Create();
-  desktop.AtPump(2, [](platform::headless::HeadlessDesktop& d) {
+  desktop.AtPump(2, [](platform::headless::HeadlessBackend& d) {
     ShowWindow(FindWindowW(L"Shell_TrayWnd", nullptr), SW_HIDE);
     EXPECT_FALSE(d.TaskbarVisible());
     d.RequestClose();
   });
   Application->Run();
-  EXPECT_TRUE(desktop.TaskbarVisible());
+  bool shown = false;
+  desktop.on_taskbar_shown = [&shown] { shown = true; };
+  Application->ReleaseBackend();  // as at the program's end
+  EXPECT_TRUE(shown);
+  FreshBackend();  // for the fixture's end
 }
 
 TEST_F(Form, WindowFunctions) {

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/graphics.h"
-#include "tests/toolkit/test_files.h"
+#include "toolkit/graphics.h"
+#include "tests/support/test_files.h"
 #include "tests/toolkit/toolkit_fixture.h"
 
 namespace vorlendaze::testing {

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/core/runtime.h"
-#include "platform/core/application.h"
-#include "platform/headless/headless_desktop.h"
-#include "tests/toolkit/fresh_desktop.h"
+#include "toolkit/runtime.h"
+#include "toolkit/application.h"
+#include "platform/headless/headless_backend.h"
+#include "tests/support/fresh_backend.h"
 
 namespace vorlendaze::toolkit {
 namespace {
@@ -124,12 +124,11 @@ TEST(OneLine, ControlCharactersAreShownEscaped) {
   for (const auto& [text, line] : cases) EXPECT_EQ(OneLine(text), line) << text;
 }
 
-TEST(ParamStr, ZeroIsTheProgramPathNotArgv0) {
-  platform::headless::HeadlessDesktop& desktop = testing::FreshDesktop();
+// Argument 0 is the program's own full path, from the backend; the others are what main gave.
+TEST(ParamStr, ZeroIsTheProgramPathTheRestTheArgumentsGiven) {
+  platform::headless::HeadlessBackend& desktop = testing::FreshBackend();
   desktop.program_path = "/usr/lib/saver/vorlendaze";
-  char arg0[] = "relative-name", arg1[] = "/s", arg2[] = "x";
-  char* argv[] = {arg0, arg1, arg2, nullptr};
-  Application->Initialize(3, argv);
+  Application->Initialize({"/s", "x"});
   EXPECT_EQ(ParamStr(0), "/usr/lib/saver/vorlendaze");
   EXPECT_EQ(ParamCount(), 2);
   EXPECT_EQ(ParamStr(1), "/s");

@@ -4,25 +4,22 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/core/vcl.h"
-#include "platform/headless/headless_desktop.h"
-#include "tests/toolkit/fresh_desktop.h"
+#include "toolkit/vcl.h"
+#include "platform/headless/headless_backend.h"
+#include "tests/support/fresh_backend.h"
 
 namespace vorlendaze::testing {
 
 class ToolkitTest : public ::testing::Test {
  protected:
-  ToolkitTest() {
-    desktop.arguments = std::vector<std::string>{};
-    toolkit::Application->Initialize(0, nullptr);
-  }
+  ToolkitTest() { toolkit::Application->Initialize({}); }
   ~ToolkitTest() override {
     toolkit::Application->Terminate();
     toolkit::Application->Run();  // returns at once, freeing the forms
   }
 
   // Owned by the application; a test that hands over another leaves this one behind.
-  platform::headless::HeadlessDesktop& desktop = FreshDesktop();
+  platform::headless::HeadlessBackend& desktop = FreshBackend();
 };
 
 }  // namespace vorlendaze::testing

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/reader/bmp_builder.h"
+#include "tests/support/bmp_builder.h"
 
 #include <sys/wait.h>
 

@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "platform/win32/win32_backend.h"
-#include "tests/backend/desktop_driver.h"
+#include "tests/backend/backend_driver.h"
 #include "tests/win32/pointer.h"
 
 namespace vorlendaze::platform::testing {
@@ -12,9 +12,9 @@ namespace {
 
 HWND ToHwnd(NativeHandle handle) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(handle)); }
 
-class Win32Driver : public DesktopDriver {
+class Win32Driver : public BackendDriver {
  public:
-  Backend& Desktop() override { return backend_; }
+  platform::Backend& Backend() override { return backend_; }
   void MovePointer(Point screen) override { win32::PutPointer(screen.x, screen.y); }
   void PressKey() override {
     HWND focused = GetFocus();
@@ -46,6 +46,6 @@ class Win32Driver : public DesktopDriver {
 
 }  // namespace
 
-std::unique_ptr<DesktopDriver> MakeDesktopDriver() { return std::make_unique<Win32Driver>(); }
+std::unique_ptr<BackendDriver> MakeBackendDriver() { return std::make_unique<Win32Driver>(); }
 
 }  // namespace vorlendaze::platform::testing

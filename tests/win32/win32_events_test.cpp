@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "tests/win32/recording_events.h"
+#include "tests/win32/win32_window_fixture.h"
 
 namespace vorlendaze::platform::win32 {
 namespace {

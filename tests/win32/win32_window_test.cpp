@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/win32/recording_events.h"
+#include "tests/win32/win32_window_fixture.h"
 
 namespace vorlendaze::platform::win32 {
 namespace {

@@ -42,7 +42,7 @@ class PrimaryMonitor : public X11Test {
 };
 
 TEST_F(PrimaryMonitor, ScreenCoordinatesStartAtThePrimaryMonitor) {
-  X11Backend backend;
+  X11Backend backend{Connect()};
   EXPECT_EQ(backend.PrimaryDisplaySize(), (Size{800, 600}));
   WarpPointer(250, 130);
   EXPECT_EQ(backend.CursorPos(), (Point{50, 30}));
@@ -60,7 +60,7 @@ TEST_F(PrimaryMonitor, ScreenCoordinatesStartAtThePrimaryMonitor) {
 }
 
 TEST_F(Desktop, WithoutAPrimaryMonitorTheDisplayIsTheWholeScreen) {
-  X11Backend backend;
+  X11Backend backend{Connect()};
   EXPECT_EQ(backend.PrimaryDisplaySize(),
             (Size{DisplayWidth(desktop_, DefaultScreen(desktop_)), DisplayHeight(desktop_, DefaultScreen(desktop_))}));
   WarpPointer(17, 23);
@@ -68,7 +68,7 @@ TEST_F(Desktop, WithoutAPrimaryMonitorTheDisplayIsTheWholeScreen) {
 }
 
 TEST_F(Desktop, WindowIsUnmanagedAndNamedByItsCaption) {
-  X11Backend backend;
+  X11Backend backend{Connect()};
   RecordedEvents events;
   const WindowId window = backend.CreateWindow(WindowParams{Rect{0, 0, 100, 100}, "Form6", {255, 255, 255, 0}, true, &events});
   const Window xid = Window(backend.HandleOf(window));
@@ -86,12 +86,9 @@ TEST_F(Desktop, WindowIsUnmanagedAndNamedByItsCaption) {
   XFree(utf8.value);
 }
 
-TEST_F(Desktop, ProgramPathAndArguments) {
-  X11Backend backend;
+TEST_F(Desktop, ProgramPathIsTheRunningExecutable) {
+  X11Backend backend{Connect()};
   EXPECT_EQ(backend.ProgramPath(), std::filesystem::canonical("/proc/self/exe"));
-  char a0[] = "whatever", a1[] = "/p", a2[] = "123";
-  char* argv[] = {a0, a1, a2, nullptr};
-  EXPECT_EQ(backend.Arguments(3, argv), (std::vector<std::string>{"/p", "123"}));
 }
 
 // Runs the stand-in saver with `environment` prefixed (sh syntax); its exit status and the

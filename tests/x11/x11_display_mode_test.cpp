@@ -21,7 +21,7 @@
 #include <thread>
 
 #include "engine/hue_cycle.h"
-#include "tests/reader/bmp_builder.h"
+#include "tests/support/bmp_builder.h"
 
 extern char** environ;
 

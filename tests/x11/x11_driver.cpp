@@ -7,28 +7,36 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <cstdio>
 #include <optional>
+#include <string>
 #include <stdexcept>
 
 #include "platform/x11/x11_backend.h"
-#include "tests/backend/desktop_driver.h"
+#include "tests/backend/backend_driver.h"
 
 namespace vorlendaze::platform::testing {
 namespace {
 
-class X11Driver : public DesktopDriver {
+class X11Driver : public BackendDriver {
  public:
   X11Driver() : user_(XOpenDisplay(nullptr)) {
     if (user_ == nullptr) throw std::runtime_error("the promises suite needs an X server ($DISPLAY)");
     MakeDock();
-    backend_.emplace();
+    std::string error;
+    Display* display = x11::OpenDisplay(error);
+    if (display == nullptr) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      std::abort();
+    }
+    backend_.emplace(display);
   }
   ~X11Driver() override {
     backend_.reset();
     XCloseDisplay(user_);  // takes the dock and the hosts along
   }
 
-  Backend& Desktop() override { return *backend_; }
+  platform::Backend& Backend() override { return *backend_; }
   void MovePointer(Point screen) override {
     XWarpPointer(user_, None, DefaultRootWindow(user_), 0, 0, 0, 0, screen.x, screen.y);
     XSync(user_, False);
@@ -96,6 +104,6 @@ class X11Driver : public DesktopDriver {
 
 }  // namespace
 
-std::unique_ptr<DesktopDriver> MakeDesktopDriver() { return std::make_unique<X11Driver>(); }
+std::unique_ptr<BackendDriver> MakeBackendDriver() { return std::make_unique<X11Driver>(); }
 
 }  // namespace vorlendaze::platform::testing

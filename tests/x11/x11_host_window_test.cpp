@@ -9,7 +9,7 @@ using HostWindow = X11Test;
 
 TEST_F(HostWindow, RectangleInScreenPixels) {
   const Window host = MakeWindow(100, 50, 320, 240, true);
-  X11Backend backend;
+  X11Backend backend{Connect()};
   EXPECT_EQ(backend.GetWindowRect(host), (Rect{100, 50, 420, 290}));
   const Window inner = XCreateSimpleWindow(desktop_, host, 10, 20, 30, 40, 0, 0, 0);
   XSync(desktop_, False);
@@ -20,7 +20,7 @@ TEST_F(HostWindow, HandlesThatNameNoWindowGiveNothingAndNoError) {
   const Window destroyed = MakeWindow(0, 0, 10, 10, true);
   XDestroyWindow(desktop_, destroyed);
   XSync(desktop_, False);
-  X11Backend backend;
+  X11Backend backend{Connect()};
   RecordedEvents events;
   const WindowId window = backend.CreateWindow(WindowParams{Rect{0, 0, 100, 100}, "Form6", {255, 255, 255, 0}, true, &events});
   const NativeHandle bad[] = {0, destroyed, 0x1FFFFFFF, NativeHandle{1} << 32 | destroyed};
@@ -35,7 +35,7 @@ TEST_F(HostWindow, HandlesThatNameNoWindowGiveNothingAndNoError) {
 
 TEST_F(HostWindow, EmbeddedWindowFillsTheHostAndIsVisibleOnlyWithIt) {
   const Window host = MakeWindow(100, 50, 320, 240, true);
-  X11Backend backend;
+  X11Backend backend{Connect()};
   RecordedEvents events;
   const WindowId window = backend.CreateWindow(WindowParams{Rect{0, 0, 1280, 800}, "Form6", {255, 255, 255, 0}, true, &events});
   EXPECT_FALSE(backend.IsWindowVisible(window));
@@ -60,7 +60,7 @@ TEST_F(HostWindow, EmbeddedWindowFillsTheHostAndIsVisibleOnlyWithIt) {
 
 TEST_F(HostWindow, HostDestroyedUnderThePreviewAsksToCloseWithoutErrors) {
   const Window host = MakeWindow(100, 50, 320, 240, true);
-  X11Backend backend;
+  X11Backend backend{Connect()};
   RecordedEvents events;
   const WindowId window = backend.CreateWindow(WindowParams{Rect{0, 0, 320, 240}, "Form6", {255, 255, 255, 0}, true, &events});
   ASSERT_TRUE(backend.SetParent(window, host));

@@ -35,7 +35,7 @@ class Input : public X11Test {
 };
 
 TEST_F(Input, ShowingActivatesOnceAndTakesTheKeyboard) {
-  X11Backend backend;
+  X11Backend backend{Connect()};
   ShowSaver(backend);
   PumpFor(backend, 100);
   EXPECT_EQ(events_.Count("activated"), 1);
@@ -49,7 +49,7 @@ TEST_F(Input, ShowingActivatesOnceAndTakesTheKeyboard) {
 }
 
 TEST_F(Input, EveryKeyIsReportedIncludingLoneModifiers) {
-  X11Backend backend;
+  X11Backend backend{Connect()};
   ShowSaver(backend);
   const KeySym keys[] = {XK_Shift_L, XK_Control_L, XK_Alt_L, XK_Up, XK_Return, XK_Escape, XK_F10, XK_a};
   for (KeySym key : keys) {
@@ -62,7 +62,7 @@ TEST_F(Input, EveryKeyIsReportedIncludingLoneModifiers) {
 
 TEST_F(Input, ThePointerInsideTheRegionKeepsItLeavingEndsIt) {
   WarpPointer(615, 415);
-  X11Backend backend;
+  X11Backend backend{Connect()};
   ShowSaver(backend);
   // Appearing under the pointer counts as entering.
   ASSERT_TRUE(PumpUntil(backend, [&] { return !events_.Pointer().empty(); }));
@@ -77,7 +77,7 @@ TEST_F(Input, ThePointerInsideTheRegionKeepsItLeavingEndsIt) {
 
 TEST_F(Input, AnotherClientsPointerGrabIsNoLeaveButMovingAwayDuringItIs) {
   WarpPointer(615, 415);
-  X11Backend backend;
+  X11Backend backend{Connect()};
   ShowSaver(backend);
   ASSERT_TRUE(PumpUntil(backend, [&] { return events_.Pointer().size() == 1; }));
   const Window menu = MakeWindow(0, 0, 50, 50, true);
@@ -99,7 +99,7 @@ TEST_F(Input, AnotherClientsPointerGrabIsNoLeaveButMovingAwayDuringItIs) {
 
 TEST_F(Input, TerminationSignalsAskTheMainWindowToClose) {
   for (int number : {SIGTERM, SIGINT, SIGHUP}) {
-    X11Backend backend;
+    X11Backend backend{Connect()};
     raise(number);  // before any window: kept until there is one to tell
     backend.PumpEvents(std::nullopt);
     ShowSaver(backend);
@@ -111,7 +111,7 @@ TEST_F(Input, TerminationSignalsAskTheMainWindowToClose) {
 }
 
 TEST_F(Input, WaitingWithNothingPendingLastsUntilTheDeadline) {
-  X11Backend backend;
+  X11Backend backend{Connect()};
   backend.PumpEvents(std::nullopt);
   const std::uint64_t deadline = backend.NowMs() + 300;
   backend.PumpEvents(deadline);

@@ -30,7 +30,7 @@ class Paint : public X11Test {
 };
 
 TEST_F(Paint, PresentPutsTheChangedPartOfTheBackBufferOnScreen) {
-  X11Backend backend;
+  X11Backend backend{Connect()};
   RecordedEvents events;
   const WindowId window = backend.CreateWindow(WindowParams{Rect{10, 20, 210, 120}, "Form6", {255, 255, 255, 0}, true, &events});
   backend.ShowWindow(window, false);
@@ -61,7 +61,7 @@ TEST_F(Paint, PresentPutsTheChangedPartOfTheBackBufferOnScreen) {
 // frame per refresh, at most 60 a second (Xvfb's refresh is 60 Hz), through the Present
 // extension where the server has it.
 TEST_F(Paint, FramesFollowTheDisplayAtMost60ASecond) {
-  X11Backend backend;
+  X11Backend backend{Connect()};
   RecordedEvents events;
   const WindowId window = backend.CreateWindow(WindowParams{Rect{0, 0, 64, 64}, "Form6", {255, 255, 255, 0}, true, &events});
   backend.ShowWindow(window, false);
@@ -121,7 +121,7 @@ TEST_F(Paint, WithoutPresentFramesFollowTheRefreshRate) {
 }
 
 TEST_F(Paint, UncoveredPartsArePaintedAgainFromTheBackBuffer) {
-  X11Backend backend;
+  X11Backend backend{Connect()};
   RecordedEvents events;
   // A framed window: a borderless one raises itself over whatever covers it, so the cover
   // would never hide it.
@@ -141,7 +141,7 @@ TEST_F(Paint, UncoveredPartsArePaintedAgainFromTheBackBuffer) {
 }
 
 TEST_F(Paint, ResizingGivesABackBufferOfTheNewSize) {
-  X11Backend backend;
+  X11Backend backend{Connect()};
   RecordedEvents events;
   const WindowId window = backend.CreateWindow(WindowParams{Rect{0, 0, 1920, 1080}, "Form6", {255, 255, 255, 0}, true, &events});
   EXPECT_EQ(backend.BackBuffer(window).width, 1920);

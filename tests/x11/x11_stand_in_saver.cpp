@@ -33,9 +33,14 @@ struct Events : WindowEvents {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::unique_ptr<Backend> desktop = x11::MakeX11Backend();  // shows the panel when it goes
+  std::string error;
+  const std::unique_ptr<Backend> desktop = x11::MakeX11Backend(error);
+  if (!desktop) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }  // shows the panel when it goes
   Backend& backend = *desktop;
-  const std::vector<std::string> arguments = backend.Arguments(argc, argv);
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
   const bool preview = !arguments.empty() && arguments[0] == "/p";
   const Size display = backend.PrimaryDisplaySize();
   const TaskbarId taskbar = backend.FindTaskbar();

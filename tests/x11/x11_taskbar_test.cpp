@@ -9,7 +9,7 @@ using Taskbar = X11Test;
 
 TEST_F(Taskbar, NoDockMeansNoTaskbarAndNothingToHide) {
   const Window plain = MakeWindow(0, 0, 100, 30, true);
-  X11Backend backend;
+  X11Backend backend{Connect()};
   EXPECT_EQ(backend.FindTaskbar(), 0u);
   backend.ShowTaskbar(0, false);
   EXPECT_EQ(MapState(plain), IsViewable);
@@ -19,7 +19,7 @@ TEST_F(Taskbar, HidingUnmapsTheMappedDocksAndShowingMapsBackExactlyThose) {
   const Window mapped = MakeDock(true);
   const Window framed = MakeDock(true, /*framed=*/true);  // as a window manager leaves it
   const Window withdrawn = MakeDock(false);
-  X11Backend backend;
+  X11Backend backend{Connect()};
   const TaskbarId taskbar = backend.FindTaskbar();
   ASSERT_NE(taskbar, 0u);
 
@@ -38,14 +38,14 @@ TEST_F(Taskbar, HidingUnmapsTheMappedDocksAndShowingMapsBackExactlyThose) {
 
 TEST_F(Taskbar, OnlyUnmappedDocksAreNoTaskbar) {
   MakeDock(false);
-  X11Backend backend;
+  X11Backend backend{Connect()};
   EXPECT_EQ(backend.FindTaskbar(), 0u);
 }
 
 TEST_F(Taskbar, DestroyingTheBackendShowsItAgain) {
   const Window dock = MakeDock(true);
   {
-    X11Backend backend;
+    X11Backend backend{Connect()};
     backend.ShowTaskbar(backend.FindTaskbar(), false);
     ASSERT_EQ(MapState(dock), IsUnmapped);
   }
@@ -55,7 +55,7 @@ TEST_F(Taskbar, DestroyingTheBackendShowsItAgain) {
 TEST_F(Taskbar, APanelThatQuitWhileHiddenIsNoError) {
   const Window gone = MakeDock(true);
   const Window stays = MakeDock(true);
-  X11Backend backend;
+  X11Backend backend{Connect()};
   const TaskbarId taskbar = backend.FindTaskbar();
   backend.ShowTaskbar(taskbar, false);
   XDestroyWindow(desktop_, gone);

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/support/pump.h"
+
 namespace vorlendaze::platform::x11::testing {
 
 void X11Test::SetUp() {
@@ -17,19 +19,21 @@ void X11Test::TearDown() {
   if (desktop_) XCloseDisplay(desktop_);  // takes every window the test made along
 }
 
-bool X11Test::PumpUntil(X11Backend& backend, const std::function<bool()>& done, int timeout_ms) {
-  const std::uint64_t deadline = backend.NowMs() + std::uint64_t(timeout_ms);
-  while (!done()) {
-    if (backend.NowMs() >= deadline) return false;
-    backend.PumpEvents(std::min(deadline, backend.NowMs() + 20));
+Display* X11Test::Connect() {
+  std::string error;
+  Display* display = OpenDisplay(error);
+  if (display == nullptr) {
+    ADD_FAILURE() << error;
+    std::abort();  // nothing of the test can run without one
   }
-  return true;
+  return display;
 }
 
-void X11Test::PumpFor(X11Backend& backend, int ms) {
-  const std::uint64_t deadline = backend.NowMs() + std::uint64_t(ms);
-  while (backend.NowMs() < deadline) backend.PumpEvents(deadline);
+bool X11Test::PumpUntil(X11Backend& backend, const std::function<bool()>& done, int timeout_ms) {
+  return vorlendaze::testing::PumpUntil(backend, done, timeout_ms);
 }
+
+void X11Test::PumpFor(X11Backend& backend, int ms) { vorlendaze::testing::PumpFor(backend, ms); }
 
 Window X11Test::MakeWindow(int x, int y, int width, int height, bool mapped) {
   XSetWindowAttributes attributes{};

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/x11/x11_backend.h"
-#include "tests/backend/recording_events.h"
+#include "tests/support/recording_events.h"
 
 namespace vorlendaze::platform::x11::testing {
 
@@ -23,6 +23,8 @@ class X11Test : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // A new connection for an X11Backend to take over; fails the test when there is none.
+  static Display* Connect();
   // Runs the backend's event loop until `done` holds, at most `timeout_ms`.
   bool PumpUntil(X11Backend& backend, const std::function<bool()>& done, int timeout_ms = 3000);
   // Runs it for a while, for checking that something does not happen.

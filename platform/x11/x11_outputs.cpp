@@ -1,0 +1,102 @@
+#include "platform/x11/x11_outputs.h"
+
+#include <X11/extensions/Xrandr.h>
+
+namespace vorlendaze::platform::x11 {
+
+namespace {
+
+Rect WholeScreen(Display* display) {
+  return Rect{0, 0, DisplayWidth(display, DefaultScreen(display)),
+              DisplayHeight(display, DefaultScreen(display))};
+}
+
+std::optional<Rect> PrimaryMonitor(Display* display, Window root) {
+  int count = 0;
+  XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &count);
+  if (!monitors) return std::nullopt;
+  std::optional<Rect> found;
+  for (int i = 0; i < count && !found; ++i)
+    if (monitors[i].primary && monitors[i].width > 0 && monitors[i].height > 0)
+      found = Rect{monitors[i].x, monitors[i].y, monitors[i].x + monitors[i].width,
+                   monitors[i].y + monitors[i].height};
+  XRRFreeMonitors(monitors);
+  return found;
+}
+
+std::optional<Rect> PrimaryOutput(Display* display, Window root) {
+  const RROutput primary = XRRGetOutputPrimary(display, root);
+  if (primary == None) return std::nullopt;
+  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+  if (!resources) return std::nullopt;
+  std::optional<Rect> found;
+  if (XRROutputInfo* output = XRRGetOutputInfo(display, resources, primary)) {
+    if (output->crtc != None) {
+      if (XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, output->crtc)) {
+        if (crtc->width > 0 && crtc->height > 0)
+          found = Rect{crtc->x, crtc->y, crtc->x + int(crtc->width), crtc->y + int(crtc->height)};
+        XRRFreeCrtcInfo(crtc);
+      }
+    }
+    XRRFreeOutputInfo(output);
+  }
+  XRRFreeScreenResources(resources);
+  return found;
+}
+
+double ModeRefreshHz(const XRRModeInfo& mode) {
+  if (mode.dotClock == 0 || mode.hTotal == 0 || mode.vTotal == 0) return 0;
+  double lines = double(mode.vTotal);
+  if (mode.modeFlags & RR_DoubleScan) lines *= 2;
+  if (mode.modeFlags & RR_Interlace) lines /= 2;
+  return double(mode.dotClock) / (double(mode.hTotal) * lines);
+}
+
+double CrtcRefreshHz(Display* display, XRRScreenResources* resources, RRCrtc crtc_id) {
+  double hz = 0;
+  if (XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, crtc_id)) {
+    for (int i = 0; i < resources->nmode && hz == 0; ++i)
+      if (resources->modes[i].id == crtc->mode) hz = ModeRefreshHz(resources->modes[i]);
+    XRRFreeCrtcInfo(crtc);
+  }
+  return hz;
+}
+
+}  // namespace
+
+double PrimaryRefreshHz(Display* display) {
+  int event_base = 0, error_base = 0, major = 0, minor = 0;
+  if (!XRRQueryExtension(display, &event_base, &error_base) || !XRRQueryVersion(display, &major, &minor) ||
+      (major == 1 && minor < 3))
+    return 0;
+  const Window root = DefaultRootWindow(display);
+  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+  if (!resources) return 0;
+  double hz = 0;
+  const RROutput primary = XRRGetOutputPrimary(display, root);
+  for (int pass = 0; pass < 2 && hz == 0; ++pass) {
+    for (int i = 0; i < resources->noutput && hz == 0; ++i) {
+      if (pass == 0 && resources->outputs[i] != primary) continue;
+      if (XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[i])) {
+        if (output->crtc != None) hz = CrtcRefreshHz(display, resources, output->crtc);
+        XRRFreeOutputInfo(output);
+      }
+    }
+  }
+  XRRFreeScreenResources(resources);
+  return hz;
+}
+
+Rect PrimaryOutputRect(Display* display) {
+  int event_base = 0, error_base = 0, major = 0, minor = 0;
+  if (!XRRQueryExtension(display, &event_base, &error_base) ||
+      !XRRQueryVersion(display, &major, &minor))
+    return WholeScreen(display);
+  const Window root = DefaultRootWindow(display);
+  std::optional<Rect> primary;
+  if (major > 1 || (major == 1 && minor >= 5)) primary = PrimaryMonitor(display, root);
+  if (!primary && (major > 1 || minor >= 3)) primary = PrimaryOutput(display, root);
+  return primary.value_or(WholeScreen(display));
+}
+
+}  // namespace vorlendaze::platform::x11

@@ -1,0 +1,83 @@
+// The Linux program's command line: which mode it asks for, what the saver's own code then sees,
+// and the errors that end the program before any desktop is touched.
+#include "saver/linux/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace vorlendaze::command_line {
+namespace {
+
+using Kind = ProgramRequest::Kind;
+using Arguments = std::vector<std::string>;
+
+TEST(CommandLine, ChoosesTheModeAndWhatTheSaverSees) {
+  struct Case {
+    Arguments arguments;
+    const char* xscreensaver_window;
+    Kind kind;
+    Arguments saver_arguments;
+    std::optional<std::uint32_t> host_window;
+    std::optional<std::string> picture;
+  };
+  const Case cases[] = {
+      {{}, nullptr, Kind::Saver, {}, {}, {}},
+      {{"/s"}, nullptr, Kind::Saver, {"/s"}, {}, {}},
+      {{"/p", "123"}, nullptr, Kind::Saver, {"/p", "123"}, {}, {}},
+      {{"--unknown"}, nullptr, Kind::Saver, {"--unknown"}, {}, {}},  // any first argument but /p: show mode
+      // --picture in every mode, taken out of what the saver sees
+      {{"--picture", "/home/me/a.bmp"}, nullptr, Kind::Saver, {}, {}, "/home/me/a.bmp"},
+      {{"/p", "77", "--picture", "b.bmp"}, nullptr, Kind::Saver, {"/p", "77"}, {}, "b.bmp"},
+      {{"--window-id", "0x3a00007"}, nullptr, Kind::HostWindow, {}, 0x3a00007u, {}},
+      {{"--window-id", "4711", "--picture", "c.bmp"}, nullptr, Kind::HostWindow, {}, 4711u, "c.bmp"},
+      {{"--root"}, nullptr, Kind::HostWindow, {}, {}, {}},  // the root window
+      {{"--root"}, "", Kind::HostWindow, {}, {}, {}},
+      {{"--root"}, "0x1200004", Kind::HostWindow, {}, 0x1200004u, {}},
+      // a settings preview passes both: the named window wins over the environment's
+      {{"--root", "--window-id", "0x55"}, "0x1200004", Kind::HostWindow, {}, 0x55u, {}},
+      {{"--help"}, nullptr, Kind::Help, {}, {}, {}},
+      {{"-h"}, nullptr, Kind::Help, {}, {}, {}},
+      {{"--root", "--version"}, nullptr, Kind::Version, {}, {}, {}},
+      {{"/p", "1", "--help"}, nullptr, Kind::Help, {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    const ProgramRequest r = ReadCommandLine(c.arguments, c.xscreensaver_window);
+    const std::string what = ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(r.kind, c.kind) << what << ": " << r.error;
+    EXPECT_EQ(r.saver_arguments, c.saver_arguments) << what;
+    EXPECT_EQ(r.host_window, c.host_window) << what;
+    EXPECT_EQ(r.picture, c.picture) << what;
+  }
+}
+
+TEST(CommandLine, ArgumentsThatCannotBeUsedAreOneLineErrors) {
+  struct Case {
+    Arguments arguments;
+    const char* xscreensaver_window;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--picture"}, nullptr, "--picture needs a file"},
+      {{"--window-id"}, nullptr, "--window-id needs a window id"},
+      {{"--window-id", "0"}, nullptr, "\"0\" is not a window id"},
+      {{"--window-id", "-5"}, nullptr, "\"-5\" is not a window id"},
+      {{"--window-id", "0x"}, nullptr, "\"0x\" is not a window id"},
+      {{"--window-id", "0x100000000"}, nullptr, "\"0x100000000\" is not a window id"},
+      {{"--window-id", " 12"}, nullptr, "\" 12\" is not a window id"},
+      {{"--root"}, "window", "XSCREENSAVER_WINDOW=\"window\" is not a window id"},
+      {{"--root", "/p"}, nullptr, "unknown argument \"/p\" (with --root or --window-id ID: only --picture FILE)"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRequest r = ReadCommandLine(c.arguments, c.xscreensaver_window);
+    EXPECT_EQ(r.kind, Kind::Error) << ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(r.error, c.error);
+  }
+}
+
+TEST(CommandLine, UsageNamesEveryForm) {
+  const std::string usage = Usage("vorlendaze");
+  for (const char* form : {"/p WINDOW", "--root", "--window-id WINDOW", "--picture FILE", "--help", "--version"})
+    EXPECT_NE(usage.find(form), std::string::npos) << form;
+}
+
+}  // namespace
+}  // namespace vorlendaze::command_line

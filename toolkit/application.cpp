@@ -1,0 +1,198 @@
+#include "toolkit/application.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "toolkit/design.h"
+#include "toolkit/runtime.h"
+#include "toolkit/timer.h"
+#include "toolkit/winapi.h"
+
+namespace vorlendaze::toolkit {
+namespace {
+
+// How long the event loop sleeps when nothing is due: it wakes anyway, harmlessly.
+constexpr std::uint64_t kIdleWaitMs = 1000;
+
+std::terminate_handler previous_terminate = nullptr;
+
+void ReleaseBackendAtExit() { Application->ReleaseBackend(); }
+
+void ReleaseBackendOnTerminate() {
+  try {
+    Application->ReleaseBackend();
+  } catch (...) {
+    // Nothing more can be done on the way down.
+  }
+  if (previous_terminate != nullptr) previous_terminate();
+  std::abort();
+}
+
+}  // namespace
+
+// Never destroyed: the forms it may still hold at exit would talk to a backend that is gone.
+// Its backend is destroyed at exit instead (ReleaseBackendAtExit).
+TApplication* Application = new TApplication;
+TScreen* Screen = new TScreen;
+
+platform::Backend& Backend() { return Application->Backend(); }
+
+void TApplication::UseBackend(std::unique_ptr<platform::Backend> backend) {
+  if (backend_) {
+    FreeForms();
+    backend_.reset();
+  }
+  read_instead_.clear();
+  backend_ = std::move(backend);
+  // Once per program; registered after the first backend was made, so run before anything
+  // that backend set up for itself is torn down.
+  static const bool hooked = [] {
+    std::atexit(ReleaseBackendAtExit);
+    previous_terminate = std::set_terminate(ReleaseBackendOnTerminate);
+    return true;
+  }();
+  (void)hooked;
+}
+
+platform::Backend& TApplication::Backend() const {
+  if (!backend_) {
+    std::fputs("The application was given no backend (TApplication::UseBackend)\n", stderr);
+    std::abort();
+  }
+  return *backend_;
+}
+
+void TApplication::ReleaseBackend() { backend_.reset(); }
+
+void TApplication::ReadInstead(const std::filesystem::path& file, const std::filesystem::path& instead) {
+  read_instead_.emplace_back(file.lexically_normal(), instead);
+}
+
+std::filesystem::path TApplication::FileToRead(const std::filesystem::path& file) const {
+  const std::filesystem::path asked = file.lexically_normal();
+  for (const auto& [named, instead] : read_instead_)
+    if (named == asked) return instead;
+  return file;
+}
+
+void TApplication::Initialize(std::vector<std::string> arguments) {
+  FreeForms();
+  terminated_ = false;
+  ExitCode = 0;
+  MainFormOnTaskBar = false;
+  SetCommandLine(std::move(arguments));
+}
+
+void TApplication::AdoptForm(std::unique_ptr<TForm> form, const TFormClass& form_class, std::function<void()> forget) {
+  TForm* raw = form.get();
+  forms_.push_back({std::move(form), std::move(forget)});
+  if (main_form_ == nullptr) main_form_ = raw;
+  bool built = false;
+  Guarded([&] {
+    std::string error;
+    built = LoadDesign(*raw, form_class, error);
+    if (!built) ReportError(error);
+  });
+  if (!built) {
+    Terminate();
+    return;
+  }
+  if (!Guarded([raw] {
+        if (raw->OnCreate) raw->OnCreate(raw);
+      })) {
+    // A half-made form is of no use; closing it runs its close handler, which tidies up.
+    Guarded([raw] { raw->Close(); });
+    Terminate();
+  }
+}
+
+void TApplication::Run() {
+  // However the loop is left, free the forms.
+  struct Finally {
+    TApplication& app;
+    ~Finally() { app.FreeForms(); }
+  } finally{*this};
+  if (main_form_ == nullptr) return;
+  if (!terminated_) Guarded([this] { main_form_->Show(); });
+  while (!terminated_) HandleEvents(HasWork() ? std::nullopt : NextDeadline());
+}
+
+void TApplication::ProcessMessages() { HandleEvents(std::nullopt); }
+
+void TApplication::HandleEvents(std::optional<std::uint64_t> wait_until_ms) {
+  DispatchEvents(wait_until_ms);
+  bool presented = false;
+  for (const OwnedForm& owned : forms_) {
+    if (owned.form->NeedsPaint()) Guarded([&owned, &presented] { presented |= owned.form->Paint(); });
+  }
+  if (presented) AwaitFramesShown();
+}
+
+void TApplication::DispatchEvents(std::optional<std::uint64_t> wait_until_ms) {
+  Backend().PumpEvents(wait_until_ms);
+  while (!posted_.empty()) {
+    std::function<void()> event = std::move(posted_.front());
+    posted_.pop_front();
+    Guarded(event);
+  }
+  if (!terminated_) {
+    const std::uint64_t now = Backend().NowMs();
+    for (std::size_t i = 0; i < timers_.size(); ++i) timers_[i]->RunIfDue(now);
+  }
+}
+
+// The display shows what was just painted before anything new is drawn: the hue loop then
+// runs one pass per shown frame. Events keep being handled, so a close trigger ends the wait
+// (and, through BeendenX, the loop after this pass); painting waits for the next round.
+void TApplication::AwaitFramesShown() {
+  for (std::size_t i = 0; i < forms_.size() && !terminated_; ++i) {
+    while (!terminated_ && i < forms_.size() && forms_[i].form->FramePending()) DispatchEvents(NextDeadline());
+  }
+}
+
+bool TApplication::HasWork() const {
+  if (!posted_.empty()) return true;
+  return std::any_of(forms_.begin(), forms_.end(), [](const OwnedForm& f) { return f.form->NeedsPaint(); });
+}
+
+std::optional<std::uint64_t> TApplication::NextDeadline() const {
+  std::optional<std::uint64_t> next;
+  for (const TTimer* timer : timers_) {
+    if (const auto due = timer->Deadline(); due && (!next || *due < *next)) next = due;
+  }
+  return next ? next : Backend().NowMs() + kIdleWaitMs;
+}
+
+bool TApplication::Guarded(const std::function<void()>& handler) {
+  try {
+    handler();
+    return true;
+  } catch (const std::exception& e) {
+    ReportError(std::string("Unexpected error: ") + e.what());
+  } catch (...) {
+    ReportError("Unexpected error");
+  }
+  return false;
+}
+
+void TApplication::RemoveTimer(TTimer* timer) { std::erase(timers_, timer); }
+
+void TApplication::FreeForms() {
+  posted_.clear();  // events aimed at the forms going away
+  main_form_ = nullptr;
+  while (!forms_.empty()) {
+    OwnedForm owned = std::move(forms_.back());
+    forms_.pop_back();
+    owned.form->DestroyWindow();
+    owned.form.reset();
+    if (owned.forget) owned.forget();
+  }
+}
+
+std::int32_t TScreen::Width() const { return Backend().PrimaryDisplaySize().width; }
+std::int32_t TScreen::Height() const { return Backend().PrimaryDisplaySize().height; }
+
+}  // namespace vorlendaze::toolkit

@@ -1,0 +1,117 @@
+// The application object: owns the backend and the forms and runs the event loop. The backend
+// puts back what it hid on the desktop when it is destroyed; the application makes sure that
+// happens by whatever path the program ends.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "toolkit/forms.h"
+#include "toolkit/form_class.h"
+
+namespace vorlendaze::toolkit {
+
+class TTimer;
+
+class TApplication {
+ public:
+  // Takes the backend the program runs on, made by its main (a test hands over a headless
+  // one per run); the application owns it from then on. Handing over another first frees the
+  // forms and destroys the one before. The last one is kept to the program's end: it is
+  // destroyed after main returns or at exit(), and when an exception nobody catches ends the
+  // program, before it aborts.
+  void UseBackend(std::unique_ptr<platform::Backend> backend);
+  // The backend handed over by UseBackend; there must be one.
+  platform::Backend& Backend() const;
+
+  // The program's main may have a file read in place of another (a picture named on the
+  // command line instead of the one beside the program). Kept until another backend is
+  // handed over.
+  void ReadInstead(const std::filesystem::path& file, const std::filesystem::path& instead);
+  // The file to read when the program opens `file`.
+  std::filesystem::path FileToRead(const std::filesystem::path& file) const;
+
+  // Prepares a fresh run with the command-line arguments after the program's name, as main
+  // chose them for the program: drops whatever a previous run left.
+  void Initialize(std::vector<std::string> arguments);
+
+  // Asks for a taskbar button for the main form (the desktops we drive give every top-level
+  // window one, so nothing further is needed).
+  bool MainFormOnTaskBar = false;
+
+  // Constructs a form of class T, stores it in Reference, builds its components from T's
+  // design description (T::Class()), makes the first form the main form, then runs OnCreate.
+  // A design fault or an exception out of OnCreate is reported and ends the application.
+  // Reference (a global such as Form6) must outlive the form: freeing it clears Reference.
+  template <class T>
+  void CreateForm(T*& Reference) {
+    auto form = std::make_unique<T>();
+    Reference = form.get();
+    AdoptForm(std::move(form), T::Class(), [&Reference] { Reference = nullptr; });
+  }
+
+  // Shows the main form and handles events until the application ends; then frees the forms.
+  void Run();
+  // Handles every pending event (keys, pointer, timers, painting) and returns once what it
+  // painted is on screen (at most one frame per display refresh, 60 a second).
+  void ProcessMessages();
+  // Ends the application once the running handler returns.
+  void Terminate() { terminated_ = true; }
+  bool Terminated() const { return terminated_; }
+
+  TForm* MainForm() const { return main_form_; }
+  // The program's exit status: 0, or 1 once an error was reported.
+  int ExitCode = 0;
+
+  // ---- for the toolkit ----
+  void Post(std::function<void()> event) { posted_.push_back(std::move(event)); }
+  void AddTimer(TTimer* timer) { timers_.push_back(timer); }
+  void RemoveTimer(TTimer* timer);
+  // The program's end: the backend destroyed, which puts back what it hid.
+  void ReleaseBackend();
+  // Runs a handler; an exception out of it is reported the desktop's way.
+  bool Guarded(const std::function<void()>& handler);
+
+ private:
+  void AdoptForm(std::unique_ptr<TForm> form, const TFormClass& form_class, std::function<void()> forget);
+  // Pumps the desktop's events, runs what they posted and the due timers, paints the forms
+  // that need it, and waits until the display has shown what was painted.
+  void HandleEvents(std::optional<std::uint64_t> wait_until_ms);
+  void DispatchEvents(std::optional<std::uint64_t> wait_until_ms);
+  void AwaitFramesShown();
+  bool HasWork() const;
+  std::optional<std::uint64_t> NextDeadline() const;
+  void FreeForms();
+
+  struct OwnedForm {
+    std::unique_ptr<TForm> form;
+    std::function<void()> forget;  // clears the variable CreateForm filled in
+  };
+  std::unique_ptr<platform::Backend> backend_;
+  std::vector<std::pair<std::filesystem::path, std::filesystem::path>> read_instead_;
+  std::vector<OwnedForm> forms_;
+  TForm* main_form_ = nullptr;
+  std::deque<std::function<void()>> posted_;
+  std::vector<TTimer*> timers_;
+  bool terminated_ = false;
+};
+
+// The primary display.
+class TScreen {
+ public:
+  std::int32_t Width() const;
+  std::int32_t Height() const;
+};
+
+extern TApplication* Application;
+extern TScreen* Screen;
+
+// The application's backend, as the toolkit's own files reach it.
+platform::Backend& Backend();
+
+}  // namespace vorlendaze::toolkit

@@ -1,0 +1,148 @@
+#include "toolkit/controls.h"
+
+#include <cstring>
+
+#include "toolkit/application.h"
+#include "toolkit/forms.h"
+
+namespace vorlendaze::toolkit {
+namespace {
+
+platform::Rect ToRect(const TRect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
+
+}  // namespace
+
+void TControl::SetBounds(std::int32_t ALeft, std::int32_t ATop, std::int32_t AWidth, std::int32_t AHeight) {
+  if (ALeft == left_ && ATop == top_ && AWidth == width_ && AHeight == height_) return;
+  Invalidate();
+  left_ = ALeft;
+  top_ = ATop;
+  width_ = AWidth;
+  height_ = AHeight;
+  Invalidate();
+  BoundsChanged();
+}
+
+void TControl::SetVisible(bool Value) {
+  if (Value == visible_) return;
+  visible_ = Value;
+  parent_.InvalidateRect(ToRect(BoundsRect()));
+}
+
+void TControl::Invalidate() {
+  if (visible_) parent_.InvalidateRect(ToRect(BoundsRect()));
+}
+
+TImage::TImage(TForm& Parent) : TControl(Parent) {
+  picture_.OnChange = [this] { PictureChanged(); };
+  picture_.VisiblePart = [this] { return VisiblePicturePart(); };
+}
+
+void TImage::SetAutoSize(bool Value) {
+  auto_size_ = Value;
+  if (auto_size_) PictureChanged();
+}
+
+void TImage::SetStretch(bool Value) {
+  stretch_ = Value;
+  Invalidate();
+}
+
+void TImage::SetCenter(bool Value) {
+  center_ = Value;
+  Invalidate();
+}
+
+void TImage::PictureChanged() {
+  if (auto_size_ && picture_.Width() > 0) SetBounds(Left(), Top(), picture_.Width(), picture_.Height());
+  Invalidate();
+}
+
+// Where the picture lands in the form: the whole control when stretched, else the picture's
+// own size at the control's top-left corner or centred in it.
+platform::Rect TImage::PictureArea() const {
+  const platform::Rect control = ToRect(BoundsRect());
+  if (stretch_) return control;
+  const std::int32_t w = picture_.Width(), h = picture_.Height();
+  const std::int32_t x = center_ ? control.left + (Width() - w) / 2 : control.left;
+  const std::int32_t y = center_ ? control.top + (Height() - h) / 2 : control.top;
+  return {x, y, x + w, y + h};
+}
+
+std::optional<TPixelRect> TImage::VisiblePicturePart() const {
+  const platform::Rect dest = PictureArea();
+  if (dest.Width() != picture_.Width() || dest.Height() != picture_.Height()) return std::nullopt;
+  const platform::Rect seen =
+      dest.Intersect(ToRect(BoundsRect())).Intersect({0, 0, Parent().ClientWidth(), Parent().ClientHeight()});
+  if (seen.Empty()) return TPixelRect{};
+  return TPixelRect{seen.left - dest.left, seen.top - dest.top, seen.right - dest.left, seen.bottom - dest.top};
+}
+
+platform::Rect TImage::OpaqueArea() const {
+  if (picture_.Width() == 0) return {};
+  return PictureArea().Intersect(ToRect(BoundsRect()));
+}
+
+// Copies rows where the picture appears at its own size, maps columns and rows to the nearest
+// source pixel where it is scaled; only the part inside clip is touched.
+void TImage::PaintTo(const platform::Surface& surface, const platform::Rect& clip) {
+  const TBitmap& bitmap = *picture_.Bitmap();
+  const Bitmap32& source = bitmap.Pixels();
+  if (source.Empty()) return;
+  // Picture coordinates; the bitmap holds the part `held` of them (the part that can be seen).
+  const std::int64_t sw = bitmap.Width(), sh = bitmap.Height();
+  const TPixelRect held = bitmap.HeldPart();
+  const platform::Rect dest = PictureArea();
+  platform::Rect area = dest.Intersect(ToRect(BoundsRect())).Intersect(clip);
+  const std::int64_t dw = dest.Width(), dh = dest.Height();
+  if (dw == sw && dh == sh)
+    area = area.Intersect({dest.left + held.left, dest.top + held.top, dest.left + held.right, dest.top + held.bottom});
+  else if (!bitmap.HoldsAll())
+    return;  // scaled pictures are held whole
+  if (area.Empty()) return;
+  for (std::int32_t y = area.top; y < area.bottom; ++y) {
+    const std::int32_t sy = dh == sh ? y - dest.top : std::int32_t((y - dest.top) * sh / dh);
+    const TRGB32* from = source.Row(sy - held.top);
+    TRGB32* to = surface.pixels + std::size_t(y) * std::size_t(surface.stride);
+    if (dw == sw) {
+      std::memcpy(to + area.left, from + (area.left - dest.left - held.left), std::size_t(area.Width()) * sizeof(TRGB32));
+    } else {
+      for (std::int32_t x = area.left; x < area.right; ++x) to[x] = from[(x - dest.left) * sw / dw];
+    }
+  }
+}
+
+void TLabel::SetTransparent(bool Value) {
+  transparent_ = Value;
+  Invalidate();
+}
+
+void TLabel::PaintTo(const platform::Surface& surface, const platform::Rect& clip) {
+  if (transparent_) return;
+  const platform::Rect area = ToRect(BoundsRect()).Intersect(clip);
+  const TColor c = Parent().Color();
+  const TRGB32 colour{std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c), 0};
+  for (std::int32_t y = area.top; y < area.bottom; ++y) {
+    TRGB32* row = surface.pixels + std::size_t(y) * std::size_t(surface.stride);
+    std::fill(row + area.left, row + area.right, colour);
+  }
+}
+
+platform::Rect TLabel::RegionBounds() const { return ToRect(BoundsRect()); }
+
+void TLabel::WindowCreated() {
+  region_ = Backend().CreateTrackingRegion(Parent().WindowId(), RegionBounds());
+}
+
+void TLabel::BoundsChanged() {
+  if (region_ != 0) Backend().MoveTrackingRegion(region_, RegionBounds());
+}
+
+void TLabel::PointerLeft() {
+  // Only a pointer seen over the label can leave it.
+  if (!pointer_inside_) return;
+  pointer_inside_ = false;
+  if (OnMouseLeave) OnMouseLeave(this);
+}
+
+}  // namespace vorlendaze::toolkit

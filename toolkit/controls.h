@@ -1,0 +1,126 @@
+// Components and the controls a form shows: the picture control and the label.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/backend.h"
+#include "toolkit/graphics.h"
+#include "toolkit/types.h"
+
+namespace vorlendaze::toolkit {
+
+class TForm;
+
+// Something a form owns, named in its design description.
+class TComponent : public TObject {
+ public:
+  const std::string& Name() const { return name_; }
+  void SetName(std::string Value) { name_ = std::move(Value); }
+
+ private:
+  std::string name_;
+};
+
+// A rectangle of a form's client area, drawn in the form's paint order.
+class TControl : public TComponent {
+ public:
+  explicit TControl(TForm& Parent) : parent_(Parent) {}
+
+  std::int32_t Left() const { return left_; }
+  std::int32_t Top() const { return top_; }
+  std::int32_t Width() const { return width_; }
+  std::int32_t Height() const { return height_; }
+  void SetLeft(std::int32_t Value) { SetBounds(Value, top_, width_, height_); }
+  void SetTop(std::int32_t Value) { SetBounds(left_, Value, width_, height_); }
+  void SetWidth(std::int32_t Value) { SetBounds(left_, top_, Value, height_); }
+  void SetHeight(std::int32_t Value) { SetBounds(left_, top_, width_, Value); }
+  void SetBounds(std::int32_t ALeft, std::int32_t ATop, std::int32_t AWidth, std::int32_t AHeight);
+  TRect BoundsRect() const { return {left_, top_, left_ + width_, top_ + height_}; }
+
+  bool Visible() const { return visible_; }
+  void SetVisible(bool Value);
+
+  // Marks the control's area for repainting; the next event processing paints it.
+  void Invalidate();
+
+  TForm& Parent() const { return parent_; }
+
+  // ---- for the form ----
+  // Draws the control's part of clip into the form's back buffer.
+  virtual void PaintTo(const platform::Surface& surface, const platform::Rect& clip) = 0;
+  // The part of the form the control paints every pixel of (what lies below need not be drawn).
+  virtual platform::Rect OpaqueArea() const { return {}; }
+  // The form's desktop window now exists.
+  virtual void WindowCreated() {}
+
+ protected:
+  virtual void BoundsChanged() {}
+
+ private:
+  TForm& parent_;
+  std::int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  bool visible_ = true;
+};
+
+// Shows a picture: at its own size (top-left or centred), or scaled to the control (Stretch).
+// With AutoSize the control takes the picture's size whenever a picture is loaded.
+class TImage : public TControl {
+ public:
+  explicit TImage(TForm& Parent);
+
+  TPicture* Picture() { return &picture_; }
+  bool AutoSize() const { return auto_size_; }
+  void SetAutoSize(bool Value);
+  bool Stretch() const { return stretch_; }
+  void SetStretch(bool Value);
+  bool Center() const { return center_; }
+  void SetCenter(bool Value);
+
+  void PaintTo(const platform::Surface& surface, const platform::Rect& clip) override;
+  platform::Rect OpaqueArea() const override;
+
+ private:
+  void PictureChanged();
+  // Where the picture lands: the control, or the picture's own size at its corner or centre.
+  platform::Rect PictureArea() const;
+  // The part of the picture inside the control and the form's client area, the only part
+  // that can ever be seen; nothing (all of it) when the picture is drawn scaled.
+  std::optional<TPixelRect> VisiblePicturePart() const;
+  TPicture picture_;
+  bool auto_size_ = false, stretch_ = false, center_ = false;
+};
+
+// A text label. Ours carry no text: a transparent one draws nothing, an opaque one its area in
+// the form's colour. The pointer's entering and leaving its area are tracked by the desktop.
+class TLabel : public TControl {
+ public:
+  using TControl::TControl;
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string Value) { caption_ = std::move(Value); }
+  bool Transparent() const { return transparent_; }
+  void SetTransparent(bool Value);
+
+  // The pointer, having been over the label, has moved off it.
+  TNotifyEvent OnMouseLeave;
+
+  void PaintTo(const platform::Surface& surface, const platform::Rect& clip) override;
+  void WindowCreated() override;
+  platform::RegionId Region() const { return region_; }
+  void PointerEntered() { pointer_inside_ = true; }
+  void PointerLeft();
+
+ protected:
+  void BoundsChanged() override;
+
+ private:
+  platform::Rect RegionBounds() const;
+  std::string caption_;
+  bool transparent_ = true;
+  bool pointer_inside_ = false;
+  platform::RegionId region_ = 0;
+};
+
+}  // namespace vorlendaze::toolkit

@@ -1,0 +1,166 @@
+#include "toolkit/graphics.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "image/bmp/bmp_reader.h"
+#include "image/png_decoder.h"
+#include "toolkit/application.h"
+#include "toolkit/winapi.h"
+
+namespace vorlendaze::toolkit {
+namespace {
+
+std::string LowerExtension(const std::string& file_name) {
+  std::string ext = std::filesystem::path(file_name).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return ext;
+}
+
+bool Inside(const TPixelRect& inner, const TPixelRect& outer) {
+  return inner.Width() <= 0 || inner.Height() <= 0 ||
+         (inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+          inner.bottom <= outer.bottom);
+}
+
+TPixelRect Clip(const TPixelRect& r, std::int32_t width, std::int32_t height) {
+  const TPixelRect c = r.Intersect({0, 0, width, height});
+  return c.Empty() ? TPixelRect{} : c;
+}
+
+void ReportLoadError(const std::string& file_name, const std::string& reason) {
+  ReportError("Cannot load picture \"" + file_name + "\": " + reason);
+}
+
+}  // namespace
+
+void TBitmap::SetWidth(std::int32_t Value) { Resize(Value, Height()); }
+void TBitmap::SetHeight(std::int32_t Value) { Resize(Width(), Value); }
+
+void TBitmap::Resize(std::int32_t width, std::int32_t height) {
+  if (width == Width() && height == Height()) return;
+  // A zero side empties the bitmap, as a 0-wide bitmap holds no pixels.
+  if (width <= 0 || height <= 0) {
+    pixels_.SetSize(0, 0);
+    part_.reset();
+    return;
+  }
+  if (!part_) {
+    pixels_.SetSize(width, height);
+    return;
+  }
+  // The held part's top-left stays, so SetSize keeps exactly the pixels still inside.
+  const TPixelRect held = Clip(part_->held, width, height);
+  if (!pixels_.SetSize(held.Width(), held.Height())) return;
+  part_ = Part{width, height, held};
+}
+
+PRGB32Array TBitmap::ScanLine(std::int32_t y) {
+  const TPixelRect held = HeldPart();
+  if (y < held.top || y >= held.bottom) return nullptr;
+  return pixels_.ScanLine(y - held.top);
+}
+
+void TBitmap::Assign(Bitmap32&& pixels, std::int32_t width, std::int32_t height, const TPixelRect& part) {
+  pixels_ = std::move(pixels);
+  if (part == TPixelRect{0, 0, width, height} && pixels_.Width() == width && pixels_.Height() == height)
+    part_.reset();
+  else
+    part_ = Part{width, height, part};
+}
+
+Bitmap32 TBitmap::TakePixels() {
+  Bitmap32 taken = std::move(pixels_);
+  pixels_ = Bitmap32{};
+  part_.reset();
+  return taken;
+}
+
+TPicture::TPicture() = default;
+TPicture::~TPicture() = default;
+
+bool TPicture::LoadFromFile(const std::string& FileName) {
+  std::string reason;
+  const std::string ext = LowerExtension(FileName);
+  // The reader is the one the name asks for; the file read may be one the program's main put
+  // in its place, and a failure names that one.
+  const std::u8string read_name =
+      Application->FileToRead(std::filesystem::path(std::u8string(FileName.begin(), FileName.end()))).u8string();
+  const std::string file_name(read_name.begin(), read_name.end());
+  if (ext != ".bmp") {
+    ReportLoadError(file_name, "unknown picture format \"" + ext + "\"");
+    return false;
+  }
+  auto file = std::make_unique<image::bmp::BmpFile>();
+  if (!file->Open(std::filesystem::path(read_name), reason)) {
+    ReportLoadError(file_name, reason);
+    return false;
+  }
+  // The old pixels are what the new ones are decoded into, when they have the same size (a
+  // re-read); else they go before the new ones come. Never two pictures' worth.
+  spare_ = bitmap_.TakePixels();
+  bitmap_.Assign(Bitmap32{}, file->Picture().Width(), file->Picture().Height(), {});
+  file_ = std::move(file);
+  file_name_ = file_name;
+  decoded_ = false;
+  if (OnChange) OnChange();
+  return true;
+}
+
+bool TPicture::LoadFromPng(std::span<const unsigned char> png, std::string& reason) {
+  Bitmap32 decoded;
+  if (!image::DecodePng(png, decoded, reason)) return false;
+  Replace(std::move(decoded));
+  return true;
+}
+
+void TPicture::Replace(Bitmap32&& pixels) {
+  file_.reset();
+  spare_ = Bitmap32{};
+  file_name_.clear();
+  decoded_ = true;
+  const std::int32_t width = pixels.Width(), height = pixels.Height();
+  bitmap_.Assign(std::move(pixels), width, height, TPixelRect{0, 0, width, height});
+  if (OnChange) OnChange();
+}
+
+TPixelRect TPicture::PartToHold() const {
+  const TPixelRect all{0, 0, Width(), Height()};
+  if (!VisiblePart) return all;
+  const std::optional<TPixelRect> seen = VisiblePart();
+  return seen ? Clip(*seen, Width(), Height()) : all;
+}
+
+TBitmap* TPicture::Bitmap() {
+  if (file_name_.empty()) return &bitmap_;
+  const TPixelRect part = PartToHold();
+  if (decoded_ && Inside(part, bitmap_.HeldPart())) return &bitmap_;
+  // A part not held yet, after the file was let go: read again from the file, if it still
+  // holds a picture of this size.
+  if (!file_) {
+    auto file = std::make_unique<image::bmp::BmpFile>();
+    std::string ignored;
+    if (!file->Open(std::filesystem::path(std::u8string(file_name_.begin(), file_name_.end())), ignored) ||
+        file->Picture().Width() != Width() || file->Picture().Height() != Height())
+      return &bitmap_;
+    file_ = std::move(file);
+  }
+  decoded_ = true;
+  Bitmap32 pixels = std::move(spare_);
+  spare_ = Bitmap32{};
+  std::string reason;
+  const bool ok = file_->Picture().Decode(part, pixels, reason);
+  // Let go of the file: on some desktops an open file cannot be replaced or removed.
+  file_.reset();
+  if (!ok) {
+    ReportLoadError(file_name_, reason);
+    bitmap_.Assign(Bitmap32{}, Width(), Height(), {});
+    file_name_.clear();
+    return &bitmap_;
+  }
+  bitmap_.Assign(std::move(pixels), Width(), Height(), part);
+  return &bitmap_;
+}
+
+}  // namespace vorlendaze::toolkit
