@@ -112,7 +112,7 @@ void TForm6::FormCreate(TObject*) {
   if (Number <= 0) return PreviewFault(ParamStr(2) + " is not a window");
   ParentWnd = HWND(Number);
   if (!GetWindowRect(ParentWnd, WndRect)) return PreviewFault(ParamStr(2) + " is not a window");
-  Form6->SetBounds(0, 0, WndRect.Right - WndRect.Left, WndRect.Bottom - WndRect.Top);
+  Form6->SetBounds(0, 0, WndRect.right - WndRect.left, WndRect.bottom - WndRect.top);
   SetBorderStyle(bsNone);
   Image2->SetVisible(true);
   CentreImage1(*this);

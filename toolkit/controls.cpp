@@ -6,11 +6,6 @@
 #include "toolkit/forms.h"
 
 namespace vorlendaze::toolkit {
-namespace {
-
-platform::Rect ToRect(const TRect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
-
-}  // namespace
 
 void TControl::SetBounds(std::int32_t ALeft, std::int32_t ATop, std::int32_t AWidth, std::int32_t AHeight) {
   if (ALeft == left_ && ATop == top_ && AWidth == width_ && AHeight == height_) return;
@@ -26,11 +21,11 @@ void TControl::SetBounds(std::int32_t ALeft, std::int32_t ATop, std::int32_t AWi
 void TControl::SetVisible(bool Value) {
   if (Value == visible_) return;
   visible_ = Value;
-  parent_.InvalidateRect(ToRect(BoundsRect()));
+  parent_.InvalidateRect(BoundsRect());
 }
 
 void TControl::Invalidate() {
-  if (visible_) parent_.InvalidateRect(ToRect(BoundsRect()));
+  if (visible_) parent_.InvalidateRect(BoundsRect());
 }
 
 TImage::TImage(TForm& Parent) : TControl(Parent) {
@@ -61,7 +56,7 @@ void TImage::PictureChanged() {
 // Where the picture lands in the form: the whole control when stretched, else the picture's
 // own size at the control's top-left corner or centred in it.
 platform::Rect TImage::PictureArea() const {
-  const platform::Rect control = ToRect(BoundsRect());
+  const platform::Rect control = BoundsRect();
   if (stretch_) return control;
   const std::int32_t w = picture_.Width(), h = picture_.Height();
   const std::int32_t x = center_ ? control.left + (Width() - w) / 2 : control.left;
@@ -69,18 +64,18 @@ platform::Rect TImage::PictureArea() const {
   return {x, y, x + w, y + h};
 }
 
-std::optional<TPixelRect> TImage::VisiblePicturePart() const {
+std::optional<Rect> TImage::VisiblePicturePart() const {
   const platform::Rect dest = PictureArea();
   if (dest.Width() != picture_.Width() || dest.Height() != picture_.Height()) return std::nullopt;
   const platform::Rect seen =
-      dest.Intersect(ToRect(BoundsRect())).Intersect({0, 0, Parent().ClientWidth(), Parent().ClientHeight()});
-  if (seen.Empty()) return TPixelRect{};
-  return TPixelRect{seen.left - dest.left, seen.top - dest.top, seen.right - dest.left, seen.bottom - dest.top};
+      dest.Intersect(BoundsRect()).Intersect({0, 0, Parent().ClientWidth(), Parent().ClientHeight()});
+  if (seen.Empty()) return Rect{};
+  return Rect{seen.left - dest.left, seen.top - dest.top, seen.right - dest.left, seen.bottom - dest.top};
 }
 
 platform::Rect TImage::OpaqueArea() const {
   if (picture_.Width() == 0) return {};
-  return PictureArea().Intersect(ToRect(BoundsRect()));
+  return PictureArea().Intersect(BoundsRect());
 }
 
 // Copies rows where the picture appears at its own size, maps columns and rows to the nearest
@@ -91,9 +86,9 @@ void TImage::PaintTo(const platform::Surface& surface, const platform::Rect& cli
   if (source.Empty()) return;
   // Picture coordinates; the bitmap holds the part `held` of them (the part that can be seen).
   const std::int64_t sw = bitmap.Width(), sh = bitmap.Height();
-  const TPixelRect held = bitmap.HeldPart();
+  const Rect held = bitmap.HeldPart();
   const platform::Rect dest = PictureArea();
-  platform::Rect area = dest.Intersect(ToRect(BoundsRect())).Intersect(clip);
+  platform::Rect area = dest.Intersect(BoundsRect()).Intersect(clip);
   const std::int64_t dw = dest.Width(), dh = dest.Height();
   if (dw == sw && dh == sh)
     area = area.Intersect({dest.left + held.left, dest.top + held.top, dest.left + held.right, dest.top + held.bottom});
@@ -119,7 +114,7 @@ void TLabel::SetTransparent(bool Value) {
 
 void TLabel::PaintTo(const platform::Surface& surface, const platform::Rect& clip) {
   if (transparent_) return;
-  const platform::Rect area = ToRect(BoundsRect()).Intersect(clip);
+  const platform::Rect area = BoundsRect().Intersect(clip);
   const TColor c = Parent().Color();
   const TRGB32 colour{std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c), 0};
   for (std::int32_t y = area.top; y < area.bottom; ++y) {
@@ -128,7 +123,7 @@ void TLabel::PaintTo(const platform::Surface& surface, const platform::Rect& cli
   }
 }
 
-platform::Rect TLabel::RegionBounds() const { return ToRect(BoundsRect()); }
+platform::Rect TLabel::RegionBounds() const { return BoundsRect(); }
 
 void TLabel::WindowCreated() {
   region_ = Backend().CreateTrackingRegion(Parent().WindowId(), RegionBounds());

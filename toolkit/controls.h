@@ -87,7 +87,7 @@ class TImage : public TControl {
   platform::Rect PictureArea() const;
   // The part of the picture inside the control and the form's client area, the only part
   // that can ever be seen; nothing (all of it) when the picture is drawn scaled.
-  std::optional<TPixelRect> VisiblePicturePart() const;
+  std::optional<Rect> VisiblePicturePart() const;
   TPicture picture_;
   bool auto_size_ = false, stretch_ = false, center_ = false;
 };

@@ -18,15 +18,15 @@ std::string LowerExtension(const std::string& file_name) {
   return ext;
 }
 
-bool Inside(const TPixelRect& inner, const TPixelRect& outer) {
+bool Inside(const Rect& inner, const Rect& outer) {
   return inner.Width() <= 0 || inner.Height() <= 0 ||
          (inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
           inner.bottom <= outer.bottom);
 }
 
-TPixelRect Clip(const TPixelRect& r, std::int32_t width, std::int32_t height) {
-  const TPixelRect c = r.Intersect({0, 0, width, height});
-  return c.Empty() ? TPixelRect{} : c;
+Rect Clip(const Rect& r, std::int32_t width, std::int32_t height) {
+  const Rect c = r.Intersect({0, 0, width, height});
+  return c.Empty() ? Rect{} : c;
 }
 
 void ReportLoadError(const std::string& file_name, const std::string& reason) {
@@ -51,20 +51,20 @@ void TBitmap::Resize(std::int32_t width, std::int32_t height) {
     return;
   }
   // The held part's top-left stays, so SetSize keeps exactly the pixels still inside.
-  const TPixelRect held = Clip(part_->held, width, height);
+  const Rect held = Clip(part_->held, width, height);
   if (!pixels_.SetSize(held.Width(), held.Height())) return;
   part_ = Part{width, height, held};
 }
 
 PRGB32Array TBitmap::ScanLine(std::int32_t y) {
-  const TPixelRect held = HeldPart();
+  const Rect held = HeldPart();
   if (y < held.top || y >= held.bottom) return nullptr;
   return pixels_.ScanLine(y - held.top);
 }
 
-void TBitmap::Assign(Bitmap32&& pixels, std::int32_t width, std::int32_t height, const TPixelRect& part) {
+void TBitmap::Assign(Bitmap32&& pixels, std::int32_t width, std::int32_t height, const Rect& part) {
   pixels_ = std::move(pixels);
-  if (part == TPixelRect{0, 0, width, height} && pixels_.Width() == width && pixels_.Height() == height)
+  if (part == Rect{0, 0, width, height} && pixels_.Width() == width && pixels_.Height() == height)
     part_.reset();
   else
     part_ = Part{width, height, part};
@@ -121,20 +121,20 @@ void TPicture::Replace(Bitmap32&& pixels) {
   file_name_.clear();
   decoded_ = true;
   const std::int32_t width = pixels.Width(), height = pixels.Height();
-  bitmap_.Assign(std::move(pixels), width, height, TPixelRect{0, 0, width, height});
+  bitmap_.Assign(std::move(pixels), width, height, Rect{0, 0, width, height});
   if (OnChange) OnChange();
 }
 
-TPixelRect TPicture::PartToHold() const {
-  const TPixelRect all{0, 0, Width(), Height()};
+Rect TPicture::PartToHold() const {
+  const Rect all{0, 0, Width(), Height()};
   if (!VisiblePart) return all;
-  const std::optional<TPixelRect> seen = VisiblePart();
+  const std::optional<Rect> seen = VisiblePart();
   return seen ? Clip(*seen, Width(), Height()) : all;
 }
 
 TBitmap* TPicture::Bitmap() {
   if (file_name_.empty()) return &bitmap_;
-  const TPixelRect part = PartToHold();
+  const Rect part = PartToHold();
   if (decoded_ && Inside(part, bitmap_.HeldPart())) return &bitmap_;
   // A part not held yet, after the file was let go: read again from the file, if it still
   // holds a picture of this size.

@@ -18,9 +18,6 @@ class BmpFile;
 
 namespace vorlendaze::toolkit {
 
-// A part of a picture, in its pixels: columns left..right − 1, rows top..bottom − 1.
-using TPixelRect = image::bmp::PixelRect;
-
 // A bitmap held at 32 bits per pixel, B, G, R, A, top row first. It has its picture's full
 // size, but may hold the pixels of only a part of it (the part that can be seen, see
 // TPicture): then Pixels() is that part and HeldPart() says where it lies.
@@ -45,12 +42,12 @@ class TBitmap : public TObject {
   // The held pixels, and where they lie in the picture.
   Bitmap32& Pixels() { return pixels_; }
   const Bitmap32& Pixels() const { return pixels_; }
-  TPixelRect HeldPart() const { return part_ ? part_->held : TPixelRect{0, 0, pixels_.Width(), pixels_.Height()}; }
+  Rect HeldPart() const { return part_ ? part_->held : Rect{0, 0, pixels_.Width(), pixels_.Height()}; }
   bool HoldsAll() const { return !part_; }
 
   // ---- for the picture ----
   // The pixels of `part` of a width × height picture (part: all of it, or inside it).
-  void Assign(Bitmap32&& pixels, std::int32_t width, std::int32_t height, const TPixelRect& part);
+  void Assign(Bitmap32&& pixels, std::int32_t width, std::int32_t height, const Rect& part);
   // Gives its pixels away, holding none of the picture's.
   Bitmap32 TakePixels();
 
@@ -59,7 +56,7 @@ class TBitmap : public TObject {
   // Set while the bitmap holds a part only: the picture's size and where the part lies.
   struct Part {
     std::int32_t width = 0, height = 0;
-    TPixelRect held;
+    Rect held;
   };
   Bitmap32 pixels_;
   std::optional<Part> part_;
@@ -98,11 +95,11 @@ class TPicture : public TObject {
   // go once decoded; a part asked for later that is not held is read again from the file (if
   // it still holds a picture of this size), its edits lost: only a picture that is moved, or
   // whose window grows, after it was first drawn meets this.
-  std::function<std::optional<TPixelRect>()> VisiblePart;
+  std::function<std::optional<Rect>()> VisiblePart;
 
  private:
   void Replace(Bitmap32&& pixels);
-  TPixelRect PartToHold() const;
+  Rect PartToHold() const;
   std::string file_name_;                       // the file the picture came from, or ""
   std::unique_ptr<image::bmp::BmpFile> file_;  // opened, its pixels not decoded yet
   bool decoded_ = true;                 // the bitmap holds what was loaded last

@@ -16,13 +16,9 @@ struct TPoint {
   std::int32_t Y = 0;
 };
 
-// Left, top inclusive; right, bottom exclusive.
-struct TRect {
-  std::int32_t Left = 0;
-  std::int32_t Top = 0;
-  std::int32_t Right = 0;
-  std::int32_t Bottom = 0;
-};
+// The saver's name for the one rectangle of pictures and desktops: left, top inclusive;
+// right, bottom exclusive.
+using TRect = Rect;
 
 // Colour value $00BBGGRR.
 using TColor = std::int32_t;

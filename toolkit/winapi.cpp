@@ -38,7 +38,7 @@ bool GetCursorPos(TPoint& Point) {
 bool GetWindowRect(HWND Wnd, TRect& Rect) {
   const auto r = Backend().GetWindowRect(Wnd);
   if (!r) return false;
-  Rect = {r->left, r->top, r->right, r->bottom};
+  Rect = *r;
   return true;
 }
 

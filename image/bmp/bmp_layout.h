@@ -27,9 +27,6 @@ struct ChannelMask {
   std::uint32_t max = 0;
 };
 
-// A part of a picture.
-using PixelRect = vorlendaze::Rect;
-
 struct BmpLayout {
   std::int32_t width = 0;
   std::int32_t height = 0;  // always positive; top_down tells the row order

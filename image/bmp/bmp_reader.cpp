@@ -28,8 +28,8 @@ bool BmpPicture::Open(ByteSource& source, std::string& reason) {
   return true;
 }
 
-bool BmpPicture::Decode(const PixelRect& wanted, Bitmap32& out, std::string& reason) const {
-  const PixelRect part = wanted.Intersect({0, 0, Width(), Height()});
+bool BmpPicture::Decode(const Rect& wanted, Bitmap32& out, std::string& reason) const {
+  const Rect part = wanted.Intersect({0, 0, Width(), Height()});
   if (part.Empty() || source_ == nullptr) {
     out = Bitmap32{};
     return true;

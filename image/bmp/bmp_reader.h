@@ -55,9 +55,9 @@ class BmpPicture {
   // none of it is inside); an out of that size already keeps its memory. False with a reason,
   // out empty, when the source cannot give the bytes the headers promised (a file cut short
   // since it was opened).
-  bool Decode(const PixelRect& part, Bitmap32& out, std::string& reason) const;
+  bool Decode(const Rect& part, Bitmap32& out, std::string& reason) const;
   bool DecodeAll(Bitmap32& out, std::string& reason) const {
-    return Decode(PixelRect{0, 0, Width(), Height()}, out, reason);
+    return Decode(Rect{0, 0, Width(), Height()}, out, reason);
   }
 
  private:

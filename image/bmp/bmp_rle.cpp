@@ -41,7 +41,7 @@ class StreamReader {
 // part are written.
 class RleCursor {
  public:
-  RleCursor(const BmpLayout& layout, const PixelRect& part, Bitmap32& out)
+  RleCursor(const BmpLayout& layout, const Rect& part, Bitmap32& out)
       : layout_(layout), part_(part), pixels_(out.Pixels()), rows_above_part_(layout.height - part.top) {}
 
   // Past the top of the picture, or of the part: nothing more can land in it.
@@ -83,7 +83,7 @@ class RleCursor {
   }
 
   const BmpLayout& layout_;
-  const PixelRect& part_;
+  const Rect& part_;
   TRGB32* pixels_;
   std::int64_t rows_above_part_;
   std::int64_t x_ = 0;
@@ -104,7 +104,7 @@ bool RleSizePlausible(const BmpLayout& layout, std::uint64_t stream_bytes) {
   return pixels <= kRleAlwaysAllowedPixels || pixels / kRlePixelsPerStreamByte < stream_bytes;
 }
 
-void DecodeRle(ByteSource& file, const BmpLayout& layout, const PixelRect& part, Bitmap32& out) {
+void DecodeRle(ByteSource& file, const BmpLayout& layout, const Rect& part, Bitmap32& out) {
   const bool four_bits = layout.encoding == PixelEncoding::kRle4;
   RleCursor cursor(layout, part, out);
   StreamReader stream(file, layout.pixel_offset);

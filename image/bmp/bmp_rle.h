@@ -24,6 +24,6 @@ bool RleSizePlausible(const BmpLayout& layout, std::uint64_t stream_bytes);
 // moves past the top, stops the decoding. Pixels the stream never paints stay 0 (black, A 0).
 // The work follows the stream's length, not the picture's size: a run costs the same however
 // many of its pixels lie outside the part, and the stream is left once it is above the part.
-void DecodeRle(ByteSource& file, const BmpLayout& layout, const PixelRect& part, Bitmap32& out);
+void DecodeRle(ByteSource& file, const BmpLayout& layout, const Rect& part, Bitmap32& out);
 
 }  // namespace vorlendaze::image::bmp

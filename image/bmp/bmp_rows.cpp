@@ -60,7 +60,7 @@ bool RowsFitInFile(std::uint64_t file_size, const BmpLayout& layout) {
   return needed <= file_size - layout.pixel_offset;
 }
 
-bool DecodeRows(ByteSource& file, const BmpLayout& layout, const PixelRect& part, Bitmap32& out) {
+bool DecodeRows(ByteSource& file, const BmpLayout& layout, const Rect& part, Bitmap32& out) {
   const std::uint64_t stride = RowStride(layout);
   const std::uint64_t bits = std::uint64_t(layout.bit_count);
   // The bytes holding columns part.left .. part.right − 1 of a row.

@@ -19,6 +19,6 @@ bool RowsFitInFile(std::uint64_t file_size, const BmpLayout& layout);
 // Fills out (already part's size, part inside the picture) with the part's pixels, reading
 // from the file only the bytes of the rows and columns inside it; RowsFitInFile holds. False
 // when a read comes back short (the file shrank since it was checked).
-bool DecodeRows(ByteSource& file, const BmpLayout& layout, const PixelRect& part, Bitmap32& out);
+bool DecodeRows(ByteSource& file, const BmpLayout& layout, const Rect& part, Bitmap32& out);
 
 }  // namespace vorlendaze::image::bmp

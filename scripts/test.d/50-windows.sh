@@ -6,7 +6,6 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
 build=$root/build-win
-rm -f "$build/engine_digest.txt"  # written again once this build's colours are checked
 
 scripts/build-windows
 
@@ -18,17 +17,7 @@ trap wine_desktop_stop EXIT
 ctest --test-dir "$build" --output-on-failure --timeout 600 -j2 -LE win32
 ctest --test-dir "$build" --output-on-failure --timeout 120 -j1 -L win32
 
-# Both builds give the same colours for every input (the Linux build is made by scripts/build).
-[ -f build/build.ninja ] || cmake --preset native >/dev/null
-cmake --build build --target engine_digest -j2 >/dev/null
-linux_digest=$(build/bin/engine_digest)
-windows_digest=$(timeout 300 wine "$build/bin/engine_digest.exe" 2>>"$wine_desktop_log" | tr -d '\r')
-if [ "$linux_digest" != "$windows_digest" ]; then
-  echo "The Windows build's colours differ from the Linux build's:" >&2
-  diff <(echo "$linux_digest") <(echo "$windows_digest") >&2
-  exit 1
-fi
-echo "$windows_digest" >"$build/engine_digest.txt"  # for the other builds' steps to compare with
-echo "Engine digests over every input are identical in the Linux and Windows builds."
+# The same colours as the native build on every input.
+WINEDEBUG=-all scripts/compare-engine-digest Windows wine "$build/bin/engine_digest.exe"
 
 bash "$root/tests/win32/saver_e2e.sh" "$build"

@@ -94,8 +94,8 @@ std::vector<Picture> Pictures() {
 }
 
 // The whole decode's pixels inside part, clipped to the picture.
-Bitmap32 Cut(const Bitmap32& whole, const PixelRect& wanted) {
-  const PixelRect part{std::max(wanted.left, 0), std::max(wanted.top, 0), std::min(wanted.right, whole.Width()),
+Bitmap32 Cut(const Bitmap32& whole, const Rect& wanted) {
+  const Rect part{std::max(wanted.left, 0), std::max(wanted.top, 0), std::min(wanted.right, whole.Width()),
                        std::min(wanted.bottom, whole.Height())};
   Bitmap32 cut;
   if (part.Width() <= 0 || part.Height() <= 0) return cut;
@@ -132,7 +132,7 @@ TEST(BmpParts, EveryPartDecodesAsTheWholeDoesThere) {
         for (int top : rows)
           for (int bottom : rows) {
             if (right <= left || bottom <= top) continue;
-            const PixelRect part{left, top, right, bottom};
+            const Rect part{left, top, right, bottom};
             Bitmap32 decoded;
             ASSERT_TRUE(bmp.Decode(part, decoded, reason)) << reason;
             ASSERT_TRUE(SamePixels(decoded, Cut(whole, part)))
@@ -165,8 +165,8 @@ TEST(BmpParts, WideRowsReadManyAtATimeDecodeAsOneByOne) {
       ASSERT_TRUE(bmp.DecodeAll(whole, reason)) << reason;
       for (std::int32_t y = 0; y < 15; ++y) {
         Bitmap32 row;
-        ASSERT_TRUE(bmp.Decode(PixelRect{0, y, width, y + 1}, row, reason)) << reason;
-        ASSERT_TRUE(SamePixels(row, Cut(whole, PixelRect{0, y, width, y + 1}))) << "row " << y;
+        ASSERT_TRUE(bmp.Decode(Rect{0, y, width, y + 1}, row, reason)) << reason;
+        ASSERT_TRUE(SamePixels(row, Cut(whole, Rect{0, y, width, y + 1}))) << "row " << y;
       }
     }
   }
@@ -181,7 +181,7 @@ TEST(BmpParts, ABitmapOfThePartsSizeIsDecodedIntoInPlace) {
     BmpPicture bmp;
     std::string reason;
     ASSERT_TRUE(bmp.Open(source, reason)) << reason;
-    for (const PixelRect part : {PixelRect{0, 0, 29, 13}, PixelRect{3, 1, 20, 9}}) {
+    for (const Rect part : {Rect{0, 0, 29, 13}, Rect{3, 1, 20, 9}}) {
       Bitmap32 fresh, reused;
       ASSERT_TRUE(bmp.Decode(part, fresh, reason)) << reason;
       ASSERT_TRUE(reused.SetSize(part.Width(), part.Height()));

@@ -210,15 +210,11 @@ TEST_F(ShowMode, OnlyThePartOnTheDisplayIsHeldAndCycled) {
   const Bitmap32 large = Pattern(101, 77);
   WritePicture(large);
   // Centred at Round(32 - 50.5) = -18 and Round(24 - 38.5) = -14: columns 18..81, rows 14..61.
-  const toolkit::TPixelRect seen{18, 14, 82, 62};
+  const Rect seen{18, 14, 82, 62};
   const auto shown_after = [&](int passes) {
     Bitmap32 whole = large;
     for (int pass = 0; pass < passes; ++pass) HuePassLiteral(whole);
-    Bitmap32 part;
-    part.SetSize(64, 48);
-    for (int y = 0; y < 48; ++y)
-      for (int x = 0; x < 64; ++x) (*part.ScanLine(y))[x] = whole.Row(seen.top + y)[seen.left + x];
-    return part;
+    return Crop(whole, seen.left, seen.top, seen.Width(), seen.Height());
   };
   struct Look {
     int pass;
@@ -229,7 +225,7 @@ TEST_F(ShowMode, OnlyThePartOnTheDisplayIsHeldAndCycled) {
     fresh.AtPump(std::uint64_t(pass) + 1, [&looks, pass](HeadlessBackend& d) {
       const toolkit::TBitmap& bitmap = *Form6->Image1->Picture()->Bitmap();
       EXPECT_EQ(std::tuple(bitmap.Width(), bitmap.Height()), std::tuple(101, 77));
-      EXPECT_EQ(bitmap.HeldPart(), (toolkit::TPixelRect{18, 14, 82, 62})) << "pass " << pass;
+      EXPECT_EQ(bitmap.HeldPart(), (Rect{18, 14, 82, 62})) << "pass " << pass;
       EXPECT_EQ(std::tuple(Form6->Image1->Left(), Form6->Image1->Top()), std::tuple(-18, -14));
       EXPECT_EQ(std::tuple(Form6->Image1->Width(), Form6->Image1->Height()), std::tuple(101, 77));
       looks.push_back({pass, bitmap.Pixels()});

@@ -168,7 +168,7 @@ TEST_F(Form, StretchScalesCenterCentresAndEverythingIsClipped) {
     form->Show();
     form->Image1->SetStretch(c.stretch);
     form->Image1->SetCenter(c.center);
-    form->Image1->SetBounds(c.bounds.Left, c.bounds.Top, c.bounds.Right - c.bounds.Left, c.bounds.Bottom - c.bounds.Top);
+    form->Image1->SetBounds(c.bounds.left, c.bounds.top, c.bounds.Width(), c.bounds.Height());
     SetPicture(*form->Image1, c.picture_w, c.picture_h, Gradient);
     Application->ProcessMessages();
     const Bitmap32& frame = fresh.Windows().at(0).frame;
@@ -176,7 +176,7 @@ TEST_F(Form, StretchScalesCenterCentresAndEverythingIsClipped) {
       for (int x = 0; x < 40; ++x) {
         const auto [sx, sy] = c.source(x, y);
         const TRGB32 want = sx < 0 ? kWhite : Gradient(sx, sy);
-        ASSERT_TRUE(Same(frame.Row(y)[x], want)) << x << "," << y << " bounds left " << c.bounds.Left;
+        ASSERT_TRUE(Same(frame.Row(y)[x], want)) << x << "," << y << " bounds left " << c.bounds.left;
       }
     }
     Application->Terminate();
@@ -346,7 +346,7 @@ TEST_F(Form, WindowFunctions) {
   const HWND host = desktop.AddHostWindow({10, 20, 110, 70});
   TRect r;
   EXPECT_TRUE(GetWindowRect(host, r));
-  EXPECT_EQ(std::tuple(r.Left, r.Top, r.Right, r.Bottom), std::tuple(10, 20, 110, 70));
+  EXPECT_EQ(std::tuple(r.left, r.top, r.right, r.bottom), std::tuple(10, 20, 110, 70));
   EXPECT_FALSE(GetWindowRect(host + 1000, r));
   EXPECT_FALSE(IsWindowVisible(form->Handle()));  // not shown yet
   EXPECT_FALSE(IsWindowVisible(host));             // not one of ours

@@ -1,7 +1,7 @@
 // Prints digests of the colour engine's results over every input: RGBtoHSV for every colour,
 // HSVtoRGB for every hue 0..360 with every saturation and value, and three fast hue passes
-// over a bitmap holding every colour once. The Linux and the Windows build must print the
-// same lines; the Windows test script compares them.
+// over a bitmap holding every colour once. Every build must print the same lines:
+// scripts/compare-engine-digest compares another build's with the native one's.
 #include <cstdint>
 #include <cstdio>
 
