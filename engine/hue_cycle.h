@@ -51,11 +51,14 @@ class PassCadence {
 // starts again from what that analysis found.
 //
 // A pass maps each colour by one fixed function, so the work is done per distinct colour:
-// the analysis numbers the picture's colours and works out their colours for as many coming
-// passes as the precompute room holds (a whole cycle of kPrecomputedPasses for up to about
-// 200,000 colours by default), the rest a share per pass; a pass then writes each pixel from
-// its colour's number. A picture with more colours than half its pixels, or too many for
-// the room, is mapped pixel by pixel instead.
+// the analysis numbers the picture's colours, and their colours for the coming passes live in
+// a ring of palettes in the precompute room (a slot a pass for the whole cycle of
+// kPrecomputedPasses when it fits, about 200,000 colours by default; otherwise the first
+// passes keep a slot each and the later ones take turns in two). The ring is filled a share
+// per pass ahead of need; a pass then writes each pixel from its colour's number. Where the
+// palette would not save work (looking a colour up costs about a fifth of mapping it, so it
+// must leave less than four fifths of the mapping per pass, as with noise), or the room holds
+// no slot, each pixel is mapped directly instead.
 class HueCycle {
  public:
   // Passes after an analysis whose colours are worked out in advance: the rest of a re-read

@@ -50,7 +50,8 @@ class TForm : public TComponent, private platform::WindowEvents {
   HWND Handle();
 
   // Runs OnClose; unless that sets caNone, a closing main form ends the application once the
-  // running handler returns, another form hides. Closing a closed form does nothing.
+  // running handler returns, and another form's window is destroyed. Closing a closed form does
+  // nothing.
   void Close();
 
   TNotifyEvent OnCreate;
