@@ -1,5 +1,5 @@
-// Builds a form and its components from the form class's design description, a small text
-// format in the manner of a Delphi form file:
+// Builds a form and its components from the form class's design description (its text is
+// read by design_parser.h, its kinds and properties are design_kinds.h's):
 //
 //   object Form6: TForm6          the form; its kind is the form class
 //     Caption = 'Form6'           properties: integers ($hex too), 'strings', identifiers
