@@ -53,6 +53,10 @@ int main(int argc, char** argv) {
     toolkit::Application->ReadInstead(program_folder / "Screensaver.bmp",
                                       std::filesystem::path(std::u8string(picture.begin(), picture.end())));
   }
-  // In a host's window the saver runs its show mode, unaware of the host.
-  return RunVorlendaze(host_window ? std::vector<std::string>{} : request.saver_arguments);
+  if (!host_window) return RunVorlendaze(request.saver_arguments);
+  // In a host's window the saver runs its show mode, unaware of the host. When it cannot (a
+  // picture that cannot be shown), the reason stays in the window until the host ends us: a
+  // host shows a mode that ends with an error as crashed, and its log goes unread.
+  if (RunVorlendaze({}) == 0) return 0;
+  return platform::x11::ShowLastErrorUntilEnded(toolkit::Application->Backend());
 }

@@ -95,6 +95,7 @@ bool X11Backend::HostIn(Window host) {
 }
 
 void X11Backend::ReportError(std::string_view message) {
+  last_error_ = std::string(message);
   std::fprintf(stderr, "%s: %.*s\n", program_invocation_short_name, int(message.size()), message.data());
   std::fflush(stderr);
 }

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/pixels.h"
+
 namespace vorlendaze::platform::x11 {
 
 struct Atoms {
@@ -23,6 +25,9 @@ struct Atoms {
 Display* OpenDisplay(std::string& error);
 
 Atoms InternAtoms(Display* display);
+
+// The pixel value of a colour in a colormap (white when it cannot be had).
+unsigned long AllocatePixel(Display* display, Colormap colormap, TRGB32 colour);
 
 // Catches X protocol errors of the requests sent while it lives, instead of reporting them.
 // Used around every request on a window we do not own (host windows, docks), which another

@@ -22,6 +22,10 @@ constexpr long kWindowEvents = ExposureMask | KeyPressMask | StructureNotifyMask
 // In a display mode only the host's window is ours to draw in: no keys, no pointer.
 constexpr long kHostedWindowEvents = ExposureMask | StructureNotifyMask;
 
+unsigned int Extent(std::int32_t length) { return unsigned(std::max(length, 1)); }
+
+}  // namespace
+
 unsigned long AllocatePixel(Display* display, Colormap colormap, TRGB32 colour) {
   XColor wanted{};
   wanted.red = std::uint16_t(colour.R * 257);
@@ -31,10 +35,6 @@ unsigned long AllocatePixel(Display* display, Colormap colormap, TRGB32 colour) 
   if (XAllocColor(display, colormap, &wanted)) return wanted.pixel;
   return WhitePixel(display, DefaultScreen(display));
 }
-
-unsigned int Extent(std::int32_t length) { return unsigned(std::max(length, 1)); }
-
-}  // namespace
 
 X11Backend::OurWindow* X11Backend::Find(WindowId window) {
   auto found = windows_.find(window);

@@ -383,11 +383,27 @@ TEST_F(DisplayMode, WindowsThatCannotBeUsedFailInOneLine) {
   }
 }
 
-TEST_F(DisplayMode, PictureThatCannotBeReadIsReportedByName) {
+// A host shows a mode that ends with an error as crashed and nobody reads its log: a picture
+// that cannot be shown is said in the window, white around dark text, and on stderr once; the
+// mode keeps running until the host ends it, with status 0.
+TEST_F(DisplayMode, PictureThatCannotBeReadIsShownInTheWindowUntilTheHostEndsIt) {
   const Window host = MakeWindow(100, 50, 320, 240, true);
   const std::string missing = dir_ + "/no such picture.bmp";
   auto saver = Start({"--window-id", Hex(host), "--picture", missing});
-  EXPECT_EQ(saver->WaitForExit(10000), 1);
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  std::size_t dark = 0, white = 0;
+  while (Clock::now() < deadline && dark == 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::vector<std::uint32_t> shown = Capture(host, Rect{0, 0, 320, 240});
+    dark = std::size_t(std::count(shown.begin(), shown.end(), 0x000000u));
+    white = std::size_t(std::count(shown.begin(), shown.end(), 0xFFFFFFu));
+  }
+  EXPECT_GT(dark, 100u) << "no text in the window";
+  EXPECT_GT(white, 320u * 240u * 3 / 4) << "the window is not white around the text";
+  EXPECT_FALSE(saver->WaitForExit(500)) << "ended by itself";
+  saver->Signal(SIGTERM);
+  EXPECT_EQ(saver->WaitForExit(10000), 0);
+  EXPECT_TRUE(ChildrenGoneWithin(host, 2000));
   const std::string error = saver->Stderr();
   EXPECT_NE(error.find("Cannot load picture \"" + missing + "\""), std::string::npos) << error;
   EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
