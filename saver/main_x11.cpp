@@ -1,15 +1,18 @@
-// The Linux program: reads the command line once, answers --help and --version, makes the X11
-// backend the line asks for, and hands it to the saver with the saver's own arguments.
+// The Linux program: reads the command line once, answers --help, --version and
+// --add-to-xscreensaver, makes the X11 backend the line asks for, and hands it to the saver
+// with the saver's own arguments.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/x11/x11_factory.h"
 #include "saver/Vorlendaze.h"
 #include "saver/linux/command_line.h"
+#include "saver/linux/xscreensaver_list.h"
 #include "toolkit/application.h"
 #include "toolkit/runtime.h"
 
@@ -20,6 +23,25 @@ using vorlendaze::command_line::ProgramRequest;
 int Fail(const std::string& why) {
   std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, vorlendaze::toolkit::OneLine(why).c_str());
   return 1;
+}
+
+// Puts "Vorlendaze" (this program's display mode) into the user's XScreenSaver list.
+int AddToXScreenSaver(const std::optional<std::string>& picture) {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') return Fail("--add-to-xscreensaver: HOME is not set");
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  std::string picture_path;
+  if (picture) picture_path = std::filesystem::absolute(std::filesystem::path(*picture), error).string();
+  const std::string command = vorlendaze::xscreensaver::ModeCommand(program, picture_path);
+  if (error || command.empty()) return Fail("--add-to-xscreensaver: a path XScreenSaver's settings cannot hold");
+  std::string message;
+  const bool done = vorlendaze::xscreensaver::AddToSettingsFile(std::filesystem::path(home) / ".xscreensaver",
+                                                               "/etc/X11/app-defaults/XScreenSaver", "Vorlendaze",
+                                                               command, message);
+  if (!done) return Fail("--add-to-xscreensaver: " + message);
+  std::printf("%s\n", message.c_str());
+  return 0;
 }
 
 }  // namespace
@@ -37,6 +59,8 @@ int main(int argc, char** argv) {
       return 0;
     case ProgramRequest::Kind::Error:
       return Fail(request.error);
+    case ProgramRequest::Kind::AddToXScreenSaver:
+      return AddToXScreenSaver(request.picture);
     case ProgramRequest::Kind::Saver:
     case ProgramRequest::Kind::HostWindow:
       break;

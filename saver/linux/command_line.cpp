@@ -37,7 +37,8 @@ ProgramRequest ReadCommandLine(const std::vector<std::string>& arguments, const 
     if (argument == "--help" || argument == "-h") return only(ProgramRequest::Kind::Help);
     if (argument == "--version") return only(ProgramRequest::Kind::Version);
   }
-  const bool host_window = std::any_of(arguments.begin(), arguments.end(),
+  const bool add_to_xscreensaver = std::find(arguments.begin(), arguments.end(), "--add-to-xscreensaver") != arguments.end();
+  const bool host_window = !add_to_xscreensaver && std::any_of(arguments.begin(), arguments.end(),
                                        [](const std::string& a) { return a == "--root" || a == "--window-id"; });
   bool root = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -46,6 +47,9 @@ ProgramRequest ReadCommandLine(const std::vector<std::string>& arguments, const 
     if (argument == "--picture") {
       if (!has_value) return fail("--picture needs a file");
       request.picture = arguments[++i];
+    } else if (add_to_xscreensaver) {
+      if (argument != "--add-to-xscreensaver")
+        return fail("unknown argument \"" + argument + "\" (with --add-to-xscreensaver: only --picture FILE)");
     } else if (!host_window) {
       request.saver_arguments.push_back(argument);
     } else if (argument == "--root") {
@@ -57,6 +61,10 @@ ProgramRequest ReadCommandLine(const std::vector<std::string>& arguments, const 
     } else {
       return fail("unknown argument \"" + argument + "\" (with --root or --window-id ID: only --picture FILE)");
     }
+  }
+  if (add_to_xscreensaver) {
+    request.kind = ProgramRequest::Kind::AddToXScreenSaver;
+    return request;
   }
   if (!host_window) return request;
   request.kind = ProgramRequest::Kind::HostWindow;
@@ -74,6 +82,7 @@ std::string Usage(const std::string& program_name) {
          "       " + p + " /p WINDOW [--picture FILE]       preview inside X window WINDOW\n"
          "       " + p + " --root [--picture FILE]          into $XSCREENSAVER_WINDOW, else the root window\n"
          "       " + p + " --window-id WINDOW [--picture FILE]   into X window WINDOW\n"
+         "       " + p + " --add-to-xscreensaver [--picture FILE]   add the display mode to XScreenSaver's list\n"
          "       " + p + " --help | --version\n"
          "WINDOW is decimal, or hexadecimal after 0x. FILE is shown instead of the Screensaver.bmp\n"
          "beside the program. See vorlendaze(6).\n";

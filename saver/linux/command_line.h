@@ -2,7 +2,8 @@
 // touched. Besides the saver's own arguments (show mode, "/p ID"), the host-window arguments a
 // screen-saver host such as XScreenSaver passes (--window-id ID, or --root: $XSCREENSAVER_WINDOW,
 // else the root window), in which the saver draws into that window and leaves the keyboard, the
-// pointer and the taskbar to the host; --picture FILE in every mode; --help and --version.
+// pointer and the taskbar to the host; --picture FILE in every mode; --help, --version and
+// --add-to-xscreensaver.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@ struct ProgramRequest {
     HostWindow,  // the saver's show mode drawn into host_window
     Help,        // print Usage() and end
     Version,     // print the version and end
+    AddToXScreenSaver,  // put the display mode (with `picture`, if given) in XScreenSaver's list
     Error,       // `error` says why the arguments cannot be used
   };
   Kind kind = Kind::Saver;

@@ -38,6 +38,8 @@ TEST(CommandLine, ChoosesTheModeAndWhatTheSaverSees) {
       {{"-h"}, nullptr, Kind::Help, {}, {}, {}},
       {{"--root", "--version"}, nullptr, Kind::Version, {}, {}, {}},
       {{"/p", "1", "--help"}, nullptr, Kind::Help, {}, {}, {}},
+      {{"--add-to-xscreensaver"}, nullptr, Kind::AddToXScreenSaver, {}, {}, {}},
+      {{"--picture", "d.bmp", "--add-to-xscreensaver"}, nullptr, Kind::AddToXScreenSaver, {}, {}, "d.bmp"},
   };
   for (const Case& c : cases) {
     const ProgramRequest r = ReadCommandLine(c.arguments, c.xscreensaver_window);
@@ -65,6 +67,8 @@ TEST(CommandLine, ArgumentsThatCannotBeUsedAreOneLineErrors) {
       {{"--window-id", " 12"}, nullptr, "\" 12\" is not a window id"},
       {{"--root"}, "window", "XSCREENSAVER_WINDOW=\"window\" is not a window id"},
       {{"--root", "/p"}, nullptr, "unknown argument \"/p\" (with --root or --window-id ID: only --picture FILE)"},
+      {{"--add-to-xscreensaver", "--root"}, nullptr,
+       "unknown argument \"--root\" (with --add-to-xscreensaver: only --picture FILE)"},
   };
   for (const Case& c : cases) {
     const ProgramRequest r = ReadCommandLine(c.arguments, c.xscreensaver_window);
@@ -75,7 +79,7 @@ TEST(CommandLine, ArgumentsThatCannotBeUsedAreOneLineErrors) {
 
 TEST(CommandLine, UsageNamesEveryForm) {
   const std::string usage = Usage("vorlendaze");
-  for (const char* form : {"/p WINDOW", "--root", "--window-id WINDOW", "--picture FILE", "--help", "--version"})
+  for (const char* form : {"/p WINDOW", "--root", "--window-id WINDOW", "--picture FILE", "--add-to-xscreensaver", "--help", "--version"})
     EXPECT_NE(usage.find(form), std::string::npos) << form;
 }
 

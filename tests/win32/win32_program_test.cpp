@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/win32/win32_backend.h"
+#include "platform/win32/win32_factory.h"
 #include "platform/win32/win32_text.h"
 
 namespace vorlendaze::platform::win32 {
@@ -18,11 +19,13 @@ TEST(Win32Program, ProgramPathIsTheRunningExecutable) {
   EXPECT_EQ(path.filename(), std::filesystem::path(L"win32_backend_tests.exe"));
 }
 
-TEST(Win32Program, ArgumentsComeFromTheWideCommandLineNotArgv) {
-  Win32Backend backend;
-  char name[] = "ignored";
-  char* argv[] = {name, name, nullptr};
-  EXPECT_EQ(backend.Arguments(2, argv), ArgumentsOfCommandLine(GetCommandLineW()));
+// What main hands the saver: the wide command line's arguments after the program's name (CTest
+// runs each test with its --gtest_filter).
+TEST(Win32Program, CommandLineArgumentsAreThoseAfterTheProgramsName) {
+  const std::vector<std::string> arguments = CommandLineArguments();
+  EXPECT_EQ(arguments, ArgumentsOfCommandLine(GetCommandLineW()));
+  ASSERT_FALSE(arguments.empty());
+  EXPECT_EQ(arguments.front().find("win32_backend_tests"), std::string::npos) << arguments.front();
 }
 
 // The message box of ReportError, as the user sees it, found and dismissed from a second
