@@ -49,10 +49,15 @@ for link in bin/vorlendaze libexec/xscreensaver/vorlendaze; do
   wait_until 5 shows_host || fail "$link: its picture stays after it ended"
 done
 
-# Without the picture beside the real program, the error names the file it looked for there.
+# Without the picture beside the real program, the error names the file it looked for there
+# (and, in a host's window, stays there until the host ends the program).
 mv "$prefix/libexec/vorlendaze/Screensaver.bmp" "$desktop_dir/"
+"$prefix/bin/vorlendaze" --window-id "$host" 2>"$desktop_dir/err" &
+pid=$!
+named() { grep -qF "\"$prefix/libexec/vorlendaze/Screensaver.bmp\"" "$desktop_dir/err"; }
+wait_until 10 named || { kill "$pid"; fail "missing picture: $(cat "$desktop_dir/err")"; }
+kill -TERM "$pid"
 status=0
-"$prefix/bin/vorlendaze" --window-id "$host" 2>"$desktop_dir/err" || status=$?
-[ $status -eq 1 ] || fail "missing picture: status $status"
-grep -qF "\"$prefix/libexec/vorlendaze/Screensaver.bmp\"" "$desktop_dir/err" || fail "missing picture: $(cat "$desktop_dir/err")"
+wait "$pid" || status=$?
+[ $status -eq 0 ] || fail "missing picture: status $status after SIGTERM"
 echo "PASS: install"

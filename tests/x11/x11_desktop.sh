@@ -21,6 +21,28 @@ fail() {
   exit 1
 }
 
+# cycle_state_on_screen SCREEN.rgb STATES_DIR LEFT TOP W H SCREEN_W SCREEN_H: the hue cycle's
+# state (1..70, as x11_cycle_states writes them into STATES_DIR) that the raw 8-bit RGB
+# screenshot shows with the picture at (LEFT, TOP) and white everywhere else; 0 for anything else.
+cycle_state_on_screen() {
+  python3 - "$@" <<'PY'
+import os, sys
+screen_file, states, left, top, w, h, W, H = sys.argv[1], sys.argv[2], *map(int, sys.argv[3:])
+screen = open(screen_file, 'rb').read()
+row = lambda y, x0, x1: screen[(y * W + x0) * 3:(y * W + x1) * 3]
+white = lambda n: b'\xff' * (3 * n)
+for y in range(H):
+    inside = top <= y < top + h
+    if not inside and row(y, 0, W) != white(W) or inside and (row(y, 0, left) != white(left) or row(y, left + w, W) != white(W - left - w)):
+        print(0); sys.exit()
+for k in range(1, 71):
+    state = open(os.path.join(states, f'{k}.rgb'), 'rb').read()
+    if all(row(top + y, left, left + w) == state[y * w * 3:(y + 1) * w * 3] for y in range(h)):
+        print(k); sys.exit()
+print(0)
+PY
+}
+
 # wait_until SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds; false on timeout.
 wait_until() {
   local deadline=$((SECONDS + $1))

@@ -164,6 +164,46 @@ case $scenario in
     expect_panel_back "show"
     ;;
 
+  # The README's idle launcher with a picture of the user's own, in a folder whose name needs
+  # quoting: exact pass states of that picture, through its re-reads, then a key ends it.
+  xautolock-picture)
+    command -v xautolock >/dev/null || fail "xautolock is not installed (scripts/install-deps)"
+    mine="$desktop_dir/my pictures/holiday.bmp"
+    mkdir -p "$(dirname "$mine")"
+    convert -size 161x99 gradient:'#ff2000-#0030ff' -swirl 120 -type TrueColor "BMP3:$mine"
+    mkdir "$desktop_dir/states"
+    "$(dirname "$saver")/x11_cycle_states" "$mine" "$desktop_dir/states"
+    mine_left=$(python3 -c "print(round(1280 / 2 - 161 / 2))")
+    mine_top=$(python3 -c "print(round(800 / 2 - 99 / 2))")
+    xdotool mousemove 40 40
+    xautolock -time 10 -locker "$saver --picture '$mine'" >"$desktop_dir/xautolock.log" 2>&1 &
+    desktop_pids+=($!)
+    sleep 1
+    xautolock -locknow
+    saver_pid=""
+    found() { saver_pid=$(pgrep -n -x vorlendaze) && [ -n "$saver_pid" ]; }
+    wait_until 10 found || fail "xautolock started no saver"
+    wait_until 10 panel_hidden || fail "xautolock: the panel stays mapped"
+    # Every look shows an exact state; over 4 s (four re-reads at 60 passes a second) the cycle
+    # starts again from the file, so a state comes after a higher one.
+    states=()
+    look() {
+      screenshot "$desktop_dir/now.rgb"
+      local state
+      state=$(cycle_state_on_screen "$desktop_dir/now.rgb" "$desktop_dir/states" "$mine_left" "$mine_top" 161 99 1280 800)
+      [ "$state" != 0 ] && states+=("$state")
+    }
+    wait_until 15 look || fail "--picture: the screen shows no pass state of the user's picture"
+    for _ in $(seq 12); do look || fail "--picture: a look showed no pass state (after ${states[*]})"; sleep 0.25; done
+    wrapped=0
+    for ((i = 1; i < ${#states[@]}; i++)); do ((states[i] < states[i - 1])) && wrapped=1; done
+    [ "$wrapped" = 1 ] || fail "--picture: the cycle never started again from the file: ${states[*]}"
+    xdotool key Escape
+    gone() { ! kill -0 "$saver_pid" 2>/dev/null; }
+    wait_until 5 gone || fail "xautolock: the saver still runs after Escape"
+    expect_panel_back "xautolock"
+    ;;
+
   keys)
     for key in Shift_L Control_L Alt_L Up Return Escape F10; do
       start_show_mode

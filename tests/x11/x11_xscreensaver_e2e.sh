@@ -78,27 +78,7 @@ again=$(as_user "$prefix/bin/vorlendaze" --add-to-xscreensaver --picture "$pictu
 [[ "$again" == *"already number 3"* ]] || fail "a second time changed the list: $again"
 
 screenshot() { import -window root -depth 8 "rgb:$1"; }
-# shown_state SCREEN: the cycle state (1..70) on screen with the picture at (left, top) and
-# white everywhere else; 0 for anything else.
-shown_state() {
-  python3 - "$1" "$desktop_dir/states" "$left" "$top" "$picture_width" "$picture_height" <<'PY'
-import os, sys
-screen_file, states, left, top, w, h = sys.argv[1], sys.argv[2], *map(int, sys.argv[3:])
-W, H = 1280, 800
-screen = open(screen_file, 'rb').read()
-row = lambda y, x0, x1: screen[(y * W + x0) * 3:(y * W + x1) * 3]
-white = lambda n: b'\xff' * (3 * n)
-for y in range(H):
-    inside = top <= y < top + h
-    if not inside and row(y, 0, W) != white(W) or inside and (row(y, 0, left) != white(left) or row(y, left + w, W) != white(W - left - w)):
-        print(0); sys.exit()
-for k in range(1, 71):
-    state = open(os.path.join(states, f'{k}.rgb'), 'rb').read()
-    if all(row(top + y, left, left + w) == state[y * w * 3:(y + 1) * w * 3] for y in range(h)):
-        print(k); sys.exit()
-print(0)
-PY
-}
+shown_state() { cycle_state_on_screen "$1" "$desktop_dir/states" "$left" "$top" "$picture_width" "$picture_height" 1280 800; }
 
 screenshot "$desktop_dir/before.rgb"
 as_user xscreensaver -no-splash >"$desktop_dir/xscreensaver.log" 2>&1 &
