@@ -24,6 +24,13 @@ void JpegSession::OnError(j_common_ptr info) {
   std::longjmp(session->jump_, 1);
 }
 
+void JpegSession::OnEmit(j_common_ptr info, int level) {
+  if (level == -1 && info->err->msg_code == JWRN_HIT_MARKER) {
+    SessionOf(info)->truncated_ = true;
+    OnError(info);
+  }
+}
+
 boolean JpegSession::OnFill(j_decompress_ptr info) {
   auto* session = static_cast<JpegSession*>(info->client_data);
   const std::size_t count = session->source_->ReadAt(session->next_offset_, session->buffer_);
@@ -56,6 +63,7 @@ bool JpegSession::ReadHeader(bool keep_app1) {
   info_.err = jpeg_std_error(&errors_);
   errors_.error_exit = &OnError;
   errors_.output_message = &OnMessage;
+  errors_.emit_message = &OnEmit;
   info_.client_data = this;
   if (setjmp(jump_)) return false;
   created_ = true;  // jpeg_destroy_decompress is safe on a half-made decompressor

@@ -3,7 +3,9 @@
 // own member functions hold the setjmp frame the error handler jumps back to, and they keep
 // nothing that needs destroying, so the longjmp never crosses a C++ frame that owns
 // resources; the session destroys the decompressor when it goes. The source never makes up
-// an end of image: running out of bytes is an error ("truncated").
+// an end of image: running out of bytes is an error ("truncated"), and so is the warning that
+// a scan's data ended before its last block (the library would fill the rest with grey).
+// Other warnings (corrupt but decodable data, as cameras write now and then) are not errors.
 #pragma once
 
 #include <csetjmp>
@@ -43,7 +45,8 @@ class JpegSession {
 
  private:
   static void OnError(j_common_ptr info);
-  static void OnMessage(j_common_ptr) {}  // warnings are not printed; corrupt data decodes on
+  static void OnEmit(j_common_ptr info, int level);
+  static void OnMessage(j_common_ptr) {}  // nothing is printed
   static void OnInit(j_decompress_ptr) {}
   static boolean OnFill(j_decompress_ptr info);
   static void OnSkip(j_decompress_ptr info, long count);

@@ -53,6 +53,11 @@ std::string PngReason(const PngSession& session) {
   if (message == "Not a PNG file" || message == "PNG file corrupted by ASCII conversion") return "not a PNG file";
   const std::size_t crc = message.find(": CRC error");
   if (crc != std::string::npos) return "PNG: bad CRC in " + message.substr(0, crc);
+  // zlib's complaints about the pixel data come as "IDAT: ..." (libpng may lower-case the
+  // chunk name's first letter).
+  if (message.size() > 6 && (message[0] == 'I' || message[0] == 'i') && message.compare(1, 5, "DAT: ") == 0) {
+    return "PNG: damaged pixel data (" + message.substr(6) + ")";
+  }
   if (!message.empty()) message[0] = char(std::tolower(static_cast<unsigned char>(message[0])));
   return "PNG: " + message;
 }
