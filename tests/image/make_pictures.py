@@ -16,7 +16,7 @@ import subprocess
 import sys
 import zlib
 
-OUT = pathlib.Path(sys.argv[1])
+OUT = pathlib.Path(sys.argv[1] if __name__ == "__main__" else ".")
 rng = random.Random(21)
 
 
@@ -204,6 +204,7 @@ def write_jpeg_variants():
     (OUT / "jpeg.txt").write_text("\n".join(lines) + "\n")
 
 
-OUT.mkdir(parents=True, exist_ok=True)
-write_png_variants()
-write_jpeg_variants()
+if __name__ == "__main__":
+    OUT.mkdir(parents=True, exist_ok=True)
+    write_png_variants()
+    write_jpeg_variants()
