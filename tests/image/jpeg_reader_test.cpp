@@ -9,6 +9,7 @@
 
 #include "image/jpeg/jpeg_reader.h"
 #include "tests/image/picture_fixtures.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/pixels.h"
 
 namespace vorlendaze::image::jpeg {
@@ -178,7 +179,7 @@ TEST(JpegReader, HugeDeclaredSizesStaySmall) {
   EXPECT_FALSE(DecodeBytes(baseline, {0, 0, 1920, 1080}, out, reason));
   EXPECT_EQ(reason, "truncated JPEG");
   const std::int64_t growth =
-      testing::PeakGrowthBytes([&] { DecodeBytes(baseline, {0, 0, 1920, 1080}, out, reason); });
+      vorlendaze::testing::PeakGrowthBytes([&] { DecodeBytes(baseline, {0, 0, 1920, 1080}, out, reason); });
   // The visible part (8 MB) and the library's row buffers; nothing in proportion to the
   // declared 60000 × 60000.
   EXPECT_GT(growth, 0);

@@ -1,11 +1,10 @@
 // What the PNG and JPEG reader tests share: the pictures make_pictures.py writes (once per
 // test program, into a folder removed at exit), file bytes, a plain libjpeg-turbo reference
-// decode, EXIF orientations applied by turning bitmaps, and peak memory of a decode.
+// decode, EXIF orientations applied by turning bitmaps.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,10 +29,6 @@ bool ReferenceJpeg(const std::vector<std::uint8_t>& jpeg, Bitmap32& out);
 // The upright picture a stored one with this EXIF orientation shows, by turning and
 // mirroring whole bitmaps.
 Bitmap32 Oriented(const Bitmap32& stored, int orientation);
-
-// The most memory body made the process hold beyond what it held before, run in a child
-// process (resident set high-water mark).
-std::int64_t PeakGrowthBytes(const std::function<void()>& body);
 
 // Parts of a width × height picture to decode: inside, at every edge and corner, at odd
 // offsets, wider and taller than the picture, wholly outside.

@@ -10,6 +10,7 @@
 
 #include "image/png/png_reader.h"
 #include "tests/image/picture_fixtures.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/pixels.h"
 
 namespace vorlendaze::image::png {
@@ -146,7 +147,7 @@ TEST(PngReader, HugeDeclaredSizesStaySmall) {
   std::string reason;
   EXPECT_FALSE(DecodeBytes(rows, {0, 0, 1920, 1080}, out, reason));
   EXPECT_EQ(reason, "PNG: not enough image data");
-  const std::int64_t growth = testing::PeakGrowthBytes([&] { DecodeBytes(rows, {0, 0, 1920, 1080}, out, reason); });
+  const std::int64_t growth = vorlendaze::testing::PeakGrowthBytes([&] { DecodeBytes(rows, {0, 0, 1920, 1080}, out, reason); });
   // The visible part (8 MB) and one row; nothing in proportion to the declared 60000 × 60000.
   EXPECT_GT(growth, 0);
   EXPECT_LT(growth, 48 << 20);
