@@ -12,6 +12,19 @@
 
 namespace vorlendaze::image::bmp {
 
+// What tells a file unchanged between two opens: the same file (device and inode; on Windows
+// volume serial and file index), the same size and the same modification and change times
+// (nanoseconds; Windows: last write time, and change time 0). A rewrite in place or a rename
+// over it changes at least one.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 class OpenedFile final : public ByteSource {
  public:
   OpenedFile() = default;
@@ -24,12 +37,15 @@ class OpenedFile final : public ByteSource {
   bool Open(const std::filesystem::path& path, std::string& reason);
 
   std::uint64_t Size() const override { return size_; }
+  // The opened file's identity, as it was when opened.
+  const FileIdentity& Identity() const { return identity_; }
   std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) override;
 
  private:
   void Close();
   std::intptr_t handle_ = -1;  // a descriptor, or a HANDLE's value on Windows
   std::uint64_t size_ = 0;
+  FileIdentity identity_;
 };
 
 // The largest file a picture can come from: the largest bitmap's pixels, plus room for

@@ -37,6 +37,7 @@ void OpenedFile::Close() {
   if (handle_ >= 0) ::close(int(handle_));
   handle_ = -1;
   size_ = 0;
+  identity_ = {};
 }
 
 bool OpenedFile::Open(const std::filesystem::path& path, std::string& reason) {
@@ -65,6 +66,9 @@ bool OpenedFile::Open(const std::filesystem::path& path, std::string& reason) {
   }
   handle_ = fd;
   size_ = std::uint64_t(status.st_size);
+  const auto ns = [](const struct timespec& t) { return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; };
+  identity_ = {std::uint64_t(status.st_dev), std::uint64_t(status.st_ino), size_, ns(status.st_mtim),
+               ns(status.st_ctim)};
   return true;
 }
 

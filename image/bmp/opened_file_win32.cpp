@@ -33,6 +33,7 @@ void OpenedFile::Close() {
   if (handle_ != -1) CloseHandle(AsHandle(handle_));
   handle_ = -1;
   size_ = 0;
+  identity_ = {};
 }
 
 bool OpenedFile::Open(const std::filesystem::path& path, std::string& reason) {
@@ -56,6 +57,9 @@ bool OpenedFile::Open(const std::filesystem::path& path, std::string& reason) {
   } else {
     handle_ = reinterpret_cast<std::intptr_t>(file);
     size_ = std::uint64_t(size.QuadPart);
+    const auto pair = [](DWORD high, DWORD low) { return (std::uint64_t(high) << 32) | low; };
+    identity_ = {info.dwVolumeSerialNumber, pair(info.nFileIndexHigh, info.nFileIndexLow), size_,
+                 std::int64_t(pair(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime) * 100), 0};
     return true;
   }
   CloseHandle(file);
