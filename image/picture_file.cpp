@@ -58,13 +58,6 @@ bool PictureFile::Decode(const Rect& part, Bitmap32& out, std::string& reason) c
   }
 }
 
-bool ReadFileIdentity(const std::filesystem::path& path, bmp::FileIdentity& identity, std::string& reason) {
-  bmp::OpenedFile file;
-  if (!file.Open(path, reason)) return false;
-  identity = file.Identity();
-  return true;
-}
-
 bool LoadPictureFile(const std::filesystem::path& path, Bitmap32& out, std::string& reason) {
   PictureFile file;
   return file.Open(path, reason) && file.DecodeAll(out, reason);

@@ -4,8 +4,8 @@
 // reads, what A holds and what each refuses).
 //
 // Unchanged files: Identity() is what fstat said when the file was opened (device, inode,
-// size, modification and change times); ReadFileIdentity gives the same for the file now at
-// a path. A file whose identity equals the last read's may keep the pixels decoded then.
+// size, modification and change times); ReadFileIdentity (opened_picture.h) gives the same
+// for the file now at a path. A file whose identity equals the last read's may keep the pixels decoded then.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include "engine/pixels.h"
 #include "image/bmp/bmp_reader.h"
 #include "image/bmp/opened_file.h"
+#include "image/opened_picture.h"
 #include "image/jpeg/jpeg_reader.h"
 #include "image/png/png_reader.h"
 
@@ -51,10 +52,6 @@ class PictureFile {
   png::PngPicture png_;
   jpeg::JpegPicture jpeg_;
 };
-
-// The identity of the file at path now, opened with PictureFile's checks; false with a
-// reason when it cannot be opened.
-bool ReadFileIdentity(const std::filesystem::path& path, bmp::FileIdentity& identity, std::string& reason);
 
 // Opens the file at path and decodes all of it.
 bool LoadPictureFile(const std::filesystem::path& path, Bitmap32& out, std::string& reason);

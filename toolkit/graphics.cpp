@@ -4,7 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
-#include "image/bmp/bmp_reader.h"
+#include "image/opened_picture.h"
 #include "image/png_decoder.h"
 #include "toolkit/application.h"
 #include "toolkit/winapi.h"
@@ -83,27 +83,55 @@ TPicture::~TPicture() = default;
 bool TPicture::LoadFromFile(const std::string& FileName) {
   std::string reason;
   const std::string ext = LowerExtension(FileName);
-  // The reader is the one the name asks for; the file read may be one the program's main put
-  // in its place, and a failure names that one.
-  const std::u8string read_name =
-      Application->FileToRead(std::filesystem::path(std::u8string(FileName.begin(), FileName.end()))).u8string();
+  // The reader is the one the name asks for, unless the program's main put another file in
+  // its place: that one is read as whatever its content is, and a failure names it.
+  const std::filesystem::path asked(std::u8string(FileName.begin(), FileName.end()));
+  const std::filesystem::path read = Application->FileToRead(asked);
+  const bool any_kind = read != asked;
+  const std::u8string read_name = read.u8string();
   const std::string file_name(read_name.begin(), read_name.end());
-  if (ext != ".bmp") {
+  if (!any_kind && ext != ".bmp") {
     ReportLoadError(file_name, "unknown picture format \"" + ext + "\"");
     return false;
   }
-  auto file = std::make_unique<image::bmp::BmpFile>();
-  if (!file->Open(std::filesystem::path(read_name), reason)) {
+  if (ReadAgainUnchanged(file_name)) return true;
+  std::unique_ptr<image::OpenedPicture> file =
+      any_kind ? image::OpenAnyPicture(read, reason) : image::OpenBmpPicture(read, reason);
+  if (!file) {
     ReportLoadError(file_name, reason);
     return false;
   }
   // The old pixels are what the new ones are decoded into, when they have the same size (a
   // re-read); else they go before the new ones come. Never two pictures' worth.
   spare_ = bitmap_.TakePixels();
-  bitmap_.Assign(Bitmap32{}, file->Picture().Width(), file->Picture().Height(), {});
+  bitmap_.Assign(Bitmap32{}, file->Width(), file->Height(), {});
   file_ = std::move(file);
   file_name_ = file_name;
+  any_kind_ = any_kind;
   decoded_ = false;
+  if (OnChange) OnChange();
+  return true;
+}
+
+// A photo takes far longer to decode than a pass: read again unchanged, it takes the pixels it
+// was decoded to, if they hold the part needed now.
+bool TPicture::ReadAgainUnchanged(const std::string& file_name) {
+  if (!decoded_photo_ || decoded_photo_->file_name != file_name) return false;
+  image::bmp::FileIdentity now;
+  std::string ignored;
+  const std::filesystem::path path(std::u8string(file_name.begin(), file_name.end()));
+  if (!image::ReadFileIdentity(path, now, ignored) || !(now == decoded_photo_->identity) ||
+      !Inside(PartToHold(), decoded_photo_->part)) {
+    decoded_photo_.reset();
+    return false;
+  }
+  // Copied into the memory the picture holds: no fresh pages to fault in.
+  const std::int32_t width = Width(), height = Height();
+  Bitmap32 pixels = bitmap_.TakePixels();
+  pixels = decoded_photo_->pixels;
+  file_.reset();
+  decoded_ = true;
+  bitmap_.Assign(std::move(pixels), width, height, decoded_photo_->part);
   if (OnChange) OnChange();
   return true;
 }
@@ -117,6 +145,7 @@ bool TPicture::LoadFromPng(std::span<const unsigned char> png, std::string& reas
 
 void TPicture::Replace(Bitmap32&& pixels) {
   file_.reset();
+  decoded_photo_.reset();
   spare_ = Bitmap32{};
   file_name_.clear();
   decoded_ = true;
@@ -139,26 +168,32 @@ TBitmap* TPicture::Bitmap() {
   // A part not held yet, after the file was let go: read again from the file, if it still
   // holds a picture of this size.
   if (!file_) {
-    auto file = std::make_unique<image::bmp::BmpFile>();
+    const std::filesystem::path path(std::u8string(file_name_.begin(), file_name_.end()));
     std::string ignored;
-    if (!file->Open(std::filesystem::path(std::u8string(file_name_.begin(), file_name_.end())), ignored) ||
-        file->Picture().Width() != Width() || file->Picture().Height() != Height())
-      return &bitmap_;
+    auto file = any_kind_ ? image::OpenAnyPicture(path, ignored) : image::OpenBmpPicture(path, ignored);
+    if (!file || file->Width() != Width() || file->Height() != Height()) return &bitmap_;
     file_ = std::move(file);
   }
   decoded_ = true;
   Bitmap32 pixels = std::move(spare_);
   spare_ = Bitmap32{};
   std::string reason;
-  const bool ok = file_->Picture().Decode(part, pixels, reason);
-  // Let go of the file: on some desktops an open file cannot be replaced or removed.
-  file_.reset();
+  const bool ok = file_->Decode(part, pixels, reason);
+  // The file is let go below: on some desktops an open file cannot be replaced or removed.
   if (!ok) {
+    file_.reset();
+    decoded_photo_.reset();
     ReportLoadError(file_name_, reason);
     bitmap_.Assign(Bitmap32{}, Width(), Height(), {});
     file_name_.clear();
     return &bitmap_;
   }
+  if (file_->CostlyToDecode()) {
+    decoded_photo_ = Decoded{file_name_, file_->Identity(), part, pixels};
+  } else {
+    decoded_photo_.reset();
+  }
+  file_.reset();
   bitmap_.Assign(std::move(pixels), Width(), Height(), part);
   return &bitmap_;
 }

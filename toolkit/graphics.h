@@ -9,11 +9,12 @@
 #include <string>
 
 #include "engine/pixels.h"
+#include "image/bmp/opened_file.h"
 #include "image/bmp/bmp_layout.h"
 #include "toolkit/types.h"
 
-namespace vorlendaze::image::bmp {
-class BmpFile;
+namespace vorlendaze::image {
+class OpenedPicture;
 }
 
 namespace vorlendaze::toolkit {
@@ -73,8 +74,11 @@ class TPicture : public TObject {
   TPicture();
   ~TPicture() override;
 
-  // Replaces the picture with the file's contents, the reader chosen by the extension (.bmp);
-  // the file read is the one the desktop names for it (Backend::FileToRead).
+  // Replaces the picture with the file's contents, the reader chosen by the extension (.bmp).
+  // The file read may be one the program put in its place (TApplication::ReadInstead): its
+  // kind is told by its content (BMP, PNG, JPEG where the build reads them). A photo read
+  // again while the file is unchanged (the same identity, size and times) takes the pixels it
+  // was decoded to then, without decoding again.
   // On failure reports "Cannot load picture "<file>": <reason>" the desktop's way (which also
   // makes the program's exit status 1), keeps the picture as it was, and returns false.
   bool LoadFromFile(const std::string& FileName);
@@ -100,8 +104,18 @@ class TPicture : public TObject {
  private:
   void Replace(Bitmap32&& pixels);
   Rect PartToHold() const;
-  std::string file_name_;                       // the file the picture came from, or ""
-  std::unique_ptr<image::bmp::BmpFile> file_;  // opened, its pixels not decoded yet
+  // A photo's pixels as decoded, for reading the unchanged file again.
+  struct Decoded {
+    std::string file_name;
+    image::bmp::FileIdentity identity;
+    Rect part;
+    Bitmap32 pixels;
+  };
+  bool ReadAgainUnchanged(const std::string& file_name);
+  std::string file_name_;                        // the file the picture came from, or ""
+  bool any_kind_ = false;                        // the file may be of any kind (read instead)
+  std::unique_ptr<image::OpenedPicture> file_;   // opened, its pixels not decoded yet
+  std::optional<Decoded> decoded_photo_;
   bool decoded_ = true;                 // the bitmap holds what was loaded last
   TBitmap bitmap_;
   Bitmap32 spare_;  // the pixels held before the last load, to decode the next ones into

@@ -73,6 +73,7 @@ class BmpFile {
   // such file", "permission denied", "not a regular file").
   bool Open(const std::filesystem::path& path, std::string& reason);
   const BmpPicture& Picture() const { return picture_; }
+  const FileIdentity& Identity() const { return file_.Identity(); }
 
  private:
   OpenedFile file_;

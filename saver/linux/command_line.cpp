@@ -84,8 +84,8 @@ std::string Usage(const std::string& program_name) {
          "       " + p + " --window-id WINDOW [--picture FILE]   into X window WINDOW\n"
          "       " + p + " --add-to-xscreensaver [--picture FILE]   add the display mode to XScreenSaver's list\n"
          "       " + p + " --help | --version\n"
-         "WINDOW is decimal, or hexadecimal after 0x. FILE is shown instead of the Screensaver.bmp\n"
-         "beside the program. See vorlendaze(6).\n";
+         "WINDOW is decimal, or hexadecimal after 0x. FILE (BMP, PNG or JPEG) is shown instead of\n"
+         "the Screensaver.bmp beside the program. See vorlendaze(6).\n";
 }
 
 }  // namespace vorlendaze::command_line

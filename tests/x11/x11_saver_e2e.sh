@@ -164,13 +164,14 @@ case $scenario in
     expect_panel_back "show"
     ;;
 
-  # The README's idle launcher with a picture of the user's own, in a folder whose name needs
-  # quoting: exact pass states of that picture, through its re-reads, then a key ends it.
+  # The README's idle launcher with a photo of the user's own (a JPEG), in a folder whose name
+  # needs quoting: exact pass states of its decoded pixels, through its re-reads, then a key
+  # ends it.
   xautolock-picture)
     command -v xautolock >/dev/null || fail "xautolock is not installed (scripts/install-deps)"
-    mine="$desktop_dir/my pictures/holiday.bmp"
+    mine="$desktop_dir/my pictures/holiday.jpg"
     mkdir -p "$(dirname "$mine")"
-    convert -size 161x99 gradient:'#ff2000-#0030ff' -swirl 120 -type TrueColor "BMP3:$mine"
+    convert -size 161x99 gradient:'#ff2000-#0030ff' -swirl 120 -quality 90 "JPEG:$mine"
     mkdir "$desktop_dir/states"
     "$(dirname "$saver")/x11_cycle_states" "$mine" "$desktop_dir/states"
     mine_left=$(python3 -c "print(round(1280 / 2 - 161 / 2))")

@@ -114,11 +114,18 @@ grep -i "vorlendaze:" "$desktop_dir/xscreensaver.log" && fail "the mode reported
 echo "xscreensaver ran the installed mode (states ${seen[*]}) and ended it"
 
 # A user who never saved settings: the list is XScreenSaver's own with the mode added, so no
-# mode drops off it, and XScreenSaver runs it by its number.
+# mode drops off it, and XScreenSaver runs it by its number, with a PNG picture.
 as_user xscreensaver-command -exit >/dev/null || true
 stopped() { ! running; }
 wait_until 10 stopped || fail "xscreensaver did not exit"
 rm -f "$home/.xscreensaver" "$home/.xscreensaver.vorlendaze.bak"
+# This time the user's picture is a PNG (named .jpg: its content decides).
+picture="$home/my pictures/screenshot.jpg"
+convert -size 161x99 gradient:'#00ff40-#a000ff' -swirl 200 -type TrueColor "PNG24:$picture"
+chown "$user" "$picture"
+rm -rf "$desktop_dir/states"
+mkdir "$desktop_dir/states"
+"$cycle_states" "$picture" "$desktop_dir/states"
 added=$(as_user "$prefix/bin/vorlendaze" --add-to-xscreensaver --picture "$picture") || fail "--add-to-xscreensaver failed without settings"
 echo "$added"
 number=$(sed -n 's/.*xscreensaver-command -select \([0-9]*\).*/\1/p' <<<"$added")

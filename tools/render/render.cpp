@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/hue_cycle.h"
-#include "image/bmp/bmp_reader.h"
+#include "image/picture_file.h"
 #include "tools/render/image_writers.h"
 #include "tools/render/output_file.h"
 
@@ -32,7 +32,7 @@ struct Options {
 enum class OutputKind { Bmp, Png };
 
 int UsageError(std::string_view problem) {
-  std::fprintf(stderr, "%.*s: %.*s\nusage: %.*s [--passes N] [--apng FILE] INPUT.bmp OUTPUT.bmp|OUTPUT.png\n",
+  std::fprintf(stderr, "%.*s: %.*s\nusage: %.*s [--passes N] [--apng FILE] INPUT OUTPUT.bmp|OUTPUT.png\n",
                int(kProgram.size()), kProgram.data(), int(problem.size()), problem.data(),
                int(kProgram.size()), kProgram.data());
   return 2;
@@ -93,7 +93,7 @@ PassFailure RunPasses(const std::filesystem::path& input, long long passes, Bitm
   HueCycle cycle;
   PassCadence cadence;
   for (long long pass = 1; pass <= passes; ++pass) {
-    if (cadence.NextPassRereads() && !image::bmp::LoadBmpFile(input, bitmap, reason)) return PassFailure::kInput;
+    if (cadence.NextPassRereads() && !image::LoadPictureFile(input, bitmap, reason)) return PassFailure::kInput;
     cycle.Pass(bitmap);
     if (frames != nullptr && !frames->AddFrame(bitmap, reason)) return PassFailure::kFrame;
   }
@@ -108,7 +108,7 @@ int RunRender(int argc, char** argv) {
 
   std::string reason;
   Bitmap32 bitmap;
-  if (!image::bmp::LoadBmpFile(options.input, bitmap, reason)) return FileError(options.input, reason);
+  if (!image::LoadPictureFile(options.input, bitmap, reason)) return FileError(options.input, reason);
 
   std::vector<std::uint8_t> encoded;
   if (options.apng) {
