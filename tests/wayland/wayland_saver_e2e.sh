@@ -62,7 +62,14 @@ for n in range(1, 71):
         break
 PY
 }
-painted() { capture "$desktop_dir/shot.ppm" && ! is_white "$(pixels "$desktop_dir/shot.ppm" "$((left + 5)),$((top + 5))")"; }
+# The saver's surface is up: white in the corner (over the desktop's background or panel) and a
+# colour in the picture.
+painted() {
+  capture "$desktop_dir/shot.ppm" || return 1
+  local corner inside
+  { read -r corner; read -r inside; } < <(pixels "$desktop_dir/shot.ppm" 3,3 "$((left + 5)),$((top + 5))")
+  is_white "$corner" && ! is_white "$inside"
+}
 start_show_mode() {  # start_show_mode [ENV=VALUE...]
   start_saver "$@"
   wait_until 15 painted || { cat "$desktop_dir/saver.err" >&2; fail "show mode: no picture at ($left, $top)"; }
