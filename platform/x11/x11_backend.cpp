@@ -31,14 +31,14 @@ bool IsXid(NativeHandle handle) { return handle != 0 && handle <= 0xFFFFFFFFu; }
 }  // namespace
 
 std::unique_ptr<Backend> MakeX11Backend(std::string& error) {
-  PrepareProcess();
+  posix::PrepareProcess();
   Display* display = OpenDisplay(error);
   if (display == nullptr) return nullptr;
   return std::make_unique<X11Backend>(display);
 }
 
 std::unique_ptr<Backend> MakeX11HostWindowBackend(std::optional<std::uint32_t> host, std::string& error) {
-  PrepareProcess();
+  posix::PrepareProcess();
   Display* display = OpenDisplay(error);
   if (display == nullptr) return nullptr;
   auto backend = std::make_unique<X11Backend>(display);

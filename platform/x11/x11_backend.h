@@ -10,9 +10,9 @@
 #include "platform/backend.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_frames.h"
-#include "platform/x11/x11_process.h"
+#include "platform/posix/posix_process.h"
 #include "platform/x11/x11_shm.h"
-#include "platform/x11/x11_signals.h"
+#include "platform/posix/posix_signals.h"
 #include "platform/x11/x11_taskbar.h"
 
 namespace vorlendaze::platform::x11 {
@@ -20,7 +20,7 @@ namespace vorlendaze::platform::x11 {
 class X11Backend final : public Backend {
  public:
   // Takes over a connection opened by OpenDisplay (closed with the backend). The process
-  // should have been prepared first (PrepareProcess).
+  // should have been prepared first (posix::PrepareProcess).
   explicit X11Backend(Display* display);
   ~X11Backend() override;
 
@@ -128,7 +128,7 @@ class X11Backend final : public Backend {
   GC gc_ = nullptr;
   ::Cursor blank_cursor_ = None;
   DockWindows docks_;
-  TerminationSignals signals_;
+  posix::TerminationSignals signals_;
   std::optional<HostWindow> host_;  // the display modes' window to draw in
   std::string last_error_;          // as last reported
   std::map<WindowId, OurWindow> windows_;

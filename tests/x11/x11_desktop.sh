@@ -66,6 +66,9 @@ desktop_start() {
   read -r -t 20 number <"$fifo" || { cat "$desktop_dir/xvfb.log" >&2; fail "Xvfb did not start"; }
   export DISPLAY=:$number
   unset XAUTHORITY
+  # The saver's show mode talks Wayland when it reaches a compositor; these desktops are X11.
+  unset WAYLAND_DISPLAY WAYLAND_SOCKET
+  export XDG_RUNTIME_DIR=$desktop_dir
 }
 
 # The window ids of tint2's viewable dock windows (the tree holds many windows; asking each

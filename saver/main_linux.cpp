@@ -1,14 +1,17 @@
 // The Linux program: reads the command line once, answers --help, --version and
-// --add-to-xscreensaver, makes the X11 backend the line asks for, and hands it to the saver
-// with the saver's own arguments.
+// --add-to-xscreensaver, makes the backend of the desktop it finds (Wayland when a compositor
+// is reached, else X11; what names an X window, "/p ID" and the host-window arguments, always
+// X11), and hands it to the saver with the saver's own arguments.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/wayland/wayland_factory.h"
 #include "platform/x11/x11_factory.h"
 #include "saver/Vorlendaze.h"
 #include "saver/linux/command_line.h"
@@ -44,6 +47,22 @@ int AddToXScreenSaver(const std::optional<std::string>& picture) {
   return 0;
 }
 
+// The saver's own arguments name an X window only in its preview mode.
+bool NamesAnXWindow(const std::vector<std::string>& saver_arguments) {
+  return !saver_arguments.empty() && saver_arguments.front() == "/p";
+}
+
+// The show mode on the desktop the session runs: a Wayland compositor when one is reached
+// (Xwayland cannot put a window over its panels), else the X server.
+std::unique_ptr<vorlendaze::platform::Backend> MakeDesktopBackend(std::string& error) {
+  std::string wayland_error;
+  if (auto backend = vorlendaze::platform::wayland::MakeWaylandBackend(wayland_error)) return backend;
+  std::string x11_error;
+  if (auto backend = vorlendaze::platform::x11::MakeX11Backend(x11_error)) return backend;
+  error = wayland_error + "; " + x11_error;
+  return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,7 +87,8 @@ int main(int argc, char** argv) {
   const bool host_window = request.kind == ProgramRequest::Kind::HostWindow;
   std::string error;
   auto backend = host_window ? platform::x11::MakeX11HostWindowBackend(request.host_window, error)
-                             : platform::x11::MakeX11Backend(error);
+                 : NamesAnXWindow(request.saver_arguments) ? platform::x11::MakeX11Backend(error)
+                                                           : MakeDesktopBackend(error);
   if (!backend) return Fail(error);
   const std::filesystem::path program_folder = backend->ProgramPath().parent_path();
   toolkit::Application->UseBackend(std::move(backend));

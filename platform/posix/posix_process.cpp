@@ -1,11 +1,11 @@
-#include "platform/x11/x11_process.h"
+#include "platform/posix/posix_process.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
 
-namespace vorlendaze::platform::x11 {
+namespace vorlendaze::platform::posix {
 
 void PrepareProcess() {
   for (int fd = 0; fd <= 2; ++fd) {
@@ -20,4 +20,4 @@ void PrepareProcess() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-}  // namespace vorlendaze::platform::x11
+}  // namespace vorlendaze::platform::posix

@@ -3,10 +3,11 @@
 // SIGXCPU, the real-time ones, ...). The handler only writes the signal's number into a pipe,
 // the loop reads it and asks the main window to close, so the saver ends the usual way and
 // brings the panel back. Faults (SIGSEGV, SIGABRT, SIGBUS, ...) and SIGKILL are left to end
-// the process: the X server maps the panel again itself (see DockWindows).
+// the process: the desktop recovers by itself (X11: the server maps the panel again, see
+// DockWindows; Wayland: the compositor drops our surface).
 #pragma once
 
-namespace vorlendaze::platform::x11 {
+namespace vorlendaze::platform::posix {
 
 class TerminationSignals {
  public:
@@ -24,4 +25,4 @@ class TerminationSignals {
   int read_fd_ = -1;
 };
 
-}  // namespace vorlendaze::platform::x11
+}  // namespace vorlendaze::platform::posix

@@ -1,4 +1,4 @@
-#include "platform/x11/x11_signals.h"
+#include "platform/posix/posix_signals.h"
 
 #include <cerrno>
 #include <csignal>
@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace vorlendaze::platform::x11 {
+namespace vorlendaze::platform::posix {
 
 namespace {
 
@@ -60,4 +60,4 @@ bool TerminationSignals::Take() {
   return any;
 }
 
-}  // namespace vorlendaze::platform::x11
+}  // namespace vorlendaze::platform::posix

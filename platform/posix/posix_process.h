@@ -1,7 +1,7 @@
 // What the process needs before it opens anything.
 #pragma once
 
-namespace vorlendaze::platform::x11 {
+namespace vorlendaze::platform::posix {
 
 // Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that no connection or
 // file takes its number and receives error text meant for a terminal; and ignores SIGPIPE, so
@@ -9,4 +9,4 @@ namespace vorlendaze::platform::x11 {
 // of that write, not the end of the saver.
 void PrepareProcess();
 
-}  // namespace vorlendaze::platform::x11
+}  // namespace vorlendaze::platform::posix

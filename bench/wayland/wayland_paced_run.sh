@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The saver itself in show mode on headless sway at 1920 × 1080, 60 Hz (pixman renderer), with
+# the bundled picture and with a full-screen photo-like one: passes per second and the
+# intervals between frame callbacks (as the saver's WAYLAND_DEBUG log times their arrival),
+# and the CPU time per second of running of the saver and of the compositor.
+#   bench/wayland/wayland_paced_run.sh [BUILD_DIR] [SECONDS]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../../build}" && pwd)
+seconds=${2:-10}
+source "$here/../../tests/wayland/wayland_desktop.sh"
+
+ticks=$(getconf CLK_TCK)
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+# run NAME FOLDER: the saver from FOLDER (with its Screensaver.bmp) for $seconds, measured.
+run() {
+  local name=$1 folder=$2 log=$desktop_dir/run.log
+  sway_start 1920x1080@60Hz
+  WAYLAND_DEBUG=1 "$folder/vorlendaze" 2>"$log" &
+  local saver=$!
+  sleep 2  # past the first paint
+  local saver_before sway_before start
+  saver_before=$(cpu_ticks "$saver")
+  sway_before=$(cpu_ticks "$compositor_pid")
+  start=$(date +%s.%N)
+  sleep "$seconds"
+  local saver_cpu=$(($(cpu_ticks "$saver") - saver_before)) sway_cpu=$(($(cpu_ticks "$compositor_pid") - sway_before))
+  local end
+  end=$(date +%s.%N)
+  kill "$saver"
+  wait "$saver" 2>/dev/null || true
+  desktop_stop
+  python3 - "$name" "$log" "$start" "$end" "$saver_cpu" "$sway_cpu" "$ticks" <<'PY'
+import re, statistics, sys
+name, log, start, end, saver, sway, ticks = sys.argv[1:]
+elapsed = float(end) - float(start)
+done = [float(m.group(1)) for m in (re.match(r'\[\s*([\d.]+)\]\s+wl_callback@\d+\.done\(', l) for l in open(log, errors='replace')) if m]
+# The measured stretch: the last `elapsed` seconds of the log, which ends when the saver did.
+done = [t for t in done if t >= done[-1] - elapsed * 1000]
+gaps = sorted(b - a for a, b in zip(done, done[1:]))
+rate = len(gaps) / ((done[-1] - done[0]) / 1000)
+share = lambda t: 100.0 * int(t) / int(ticks) / elapsed
+print(f"{name:34s} {rate:6.1f} passes/s  interval median {statistics.median(gaps):5.1f} ms  "
+      f"p99 {gaps[int(len(gaps) * 0.99)]:5.1f} ms  max {gaps[-1]:5.1f} ms  CPU saver {share(saver):5.1f} %  "
+      f"sway {share(sway):5.1f} %")
+PY
+}
+
+pictures=$(mktemp -d "${TMPDIR:-/tmp}/vorlendaze-paced.XXXXXX")
+mkdir -p "$pictures/bundled" "$pictures/photo"
+cp "$build/bin/vorlendaze" "$build/bin/Screensaver.bmp" "$pictures/bundled/"
+cp "$build/bin/vorlendaze" "$pictures/photo/"
+"$build/bin/vorlendaze_bench_picture" photo-like "$pictures/photo/Screensaver.bmp"
+
+echo "1920 x 1080 headless sway, 60 Hz, pixman, $seconds s each, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+run "bundled 800 x 600 picture" "$pictures/bundled"
+run "full-screen photo-like picture" "$pictures/photo"
+rm -rf "$pictures"

@@ -1,0 +1,121 @@
+// The Wayland desktop backend: the show mode only. One surface covers the output the
+// compositor chooses, over its panels; input comes from the seats; frames from shared memory.
+//
+// What this desktop cannot do, stated once: there are no other clients' windows to know
+// (GetWindowRect finds none, SetParent fails: the preview and display modes stay X11), no
+// taskbar to find (panels lie below the overlay layer or the fullscreen window), no pointer
+// position outside our surface (CursorPos is far off the screen until the pointer is first
+// reported on it, and a tracking region placed around that far position is moved to centre on
+// where the pointer is first seen), and no default cursor image of our own (Cursor::Default
+// leaves the compositor's).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/posix/posix_signals.h"
+#include "platform/wayland/wayland_connection.h"
+#include "platform/wayland/wayland_frames.h"
+#include "platform/wayland/wayland_seat.h"
+#include "platform/wayland/wayland_surface.h"
+
+namespace vorlendaze::platform::wayland {
+
+class WaylandBackend final : public Backend, private InputEvents {
+ public:
+  // What CursorPos reports until the pointer is first seen on one of our surfaces.
+  static constexpr Point kPointerUnseen{-1'000'000, -1'000'000};
+
+  explicit WaylandBackend(std::unique_ptr<Connection> connection);
+  ~WaylandBackend() override;
+
+  // Makes the surface that will cover the output, so that the display's size is known before
+  // any window; false with a reason when the compositor gives none.
+  bool Prepare(std::string& error);
+
+  std::filesystem::path ProgramPath() override;
+  void ReportError(std::string_view message) override;
+
+  Size PrimaryDisplaySize() override;
+  Point CursorPos() override;
+  TaskbarId FindTaskbar() override;
+  void ShowTaskbar(TaskbarId taskbar, bool visible) override;
+
+  std::optional<Rect> GetWindowRect(NativeHandle window) override;
+
+  WindowId CreateWindow(const WindowParams& params) override;
+  void DestroyWindow(WindowId window) override;
+  void ShowWindow(WindowId window, bool maximized) override;
+  void SetBounds(WindowId window, const Rect& bounds) override;
+  void SetCursor(WindowId window, Cursor cursor) override;
+  NativeHandle HandleOf(WindowId window) override;
+  bool SetParent(WindowId window, NativeHandle host) override;
+  bool IsWindowVisible(WindowId window) override;
+
+  RegionId CreateTrackingRegion(WindowId window, const Rect& bounds) override;
+  void MoveTrackingRegion(RegionId region, const Rect& bounds) override;
+
+  Surface BackBuffer(WindowId window) override;
+  void Present(WindowId window, const Rect& changed) override;
+  bool FramePending(WindowId window) override;
+
+  std::uint64_t NowMs() override;
+  void PumpEvents(std::optional<std::uint64_t> wait_until_ms) override;
+
+  // For tests and the figures.
+  bool UsesLayerShell(WindowId window);
+  std::size_t BufferCount(WindowId window);
+
+ private:
+  struct OurWindow {
+    WindowEvents* events = nullptr;
+    TRGB32 colour{};
+    Rect bounds;
+    std::string caption;
+    std::unique_ptr<Cover> cover;
+    std::vector<TRGB32> pixels;  // the back buffer, bounds' size
+    Size pixels_size;
+    std::unique_ptr<FramePacer> frames;
+    Cursor cursor = Cursor::Default;
+    bool shown = false;
+    bool activation_due = false;  // Activated() to send at the next pump
+    bool close_due = false;       // CloseRequested() to send at the next pump
+    bool resize_due = false;      // DisplayResized() to send at the next pump
+    bool closed = false;          // the compositor took the surface away
+  };
+  struct TrackingRegion {
+    WindowId window = 0;
+    Rect bounds;
+    bool inside = false;
+  };
+
+  OurWindow* Find(WindowId window);
+  OurWindow* FindBySurface(wl_surface* surface);
+  OurWindow* MainWindow();
+  std::unique_ptr<Cover> MakeCover();
+  void Watch(WindowId id, Cover& cover);
+  Rect Placed(const Rect& bounds) const;
+  bool DeliverDue();
+  std::optional<std::uint64_t> NextFrameDueNs();
+
+  // InputEvents
+  bool HidesPointer(wl_surface* surface) override;
+  void PointerAt(wl_surface* surface, double x, double y) override;
+  void PointerLeft(wl_surface* surface) override;
+  void KeyPressed(wl_surface* surface, std::uint32_t key) override;
+
+  std::unique_ptr<Connection> connection_;
+  posix::TerminationSignals signals_;
+  std::unique_ptr<Cover> prepared_;  // made before any window, taken by the first
+  std::map<WindowId, OurWindow> windows_;
+  std::map<RegionId, TrackingRegion> regions_;
+  WindowId next_window_ = 1;
+  RegionId next_region_ = 1;
+  std::optional<Point> pointer_;             // where it is on our surface, in its pixels
+  std::optional<Point> first_seen_;          // where it was first reported on one
+};
+
+}  // namespace vorlendaze::platform::wayland

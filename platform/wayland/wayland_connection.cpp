@@ -1,0 +1,225 @@
+#include "platform/wayland/wayland_connection.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "fractional-scale-v1-client-protocol.h"
+#include "platform/wayland/wayland_layer_shell.h"
+#include "platform/wayland/wayland_seat.h"
+#include "viewporter-client-protocol.h"
+
+namespace vorlendaze::platform::wayland {
+
+namespace {
+
+// The versions we speak: damage_buffer needs wl_compositor 4; wl_output 2 has scale and done;
+// layer-shell 3 is the last whose keyboard interactivity is a plain "exclusive".
+constexpr std::uint32_t kCompositorVersion = 4;
+constexpr std::uint32_t kOutputVersion = 3;
+constexpr std::uint32_t kSeatVersion = 5;
+constexpr std::uint32_t kLayerShellVersion = 3;
+
+template <typename T>
+T* Bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface, std::uint32_t offered,
+        std::uint32_t wanted) {
+  return static_cast<T*>(wl_registry_bind(registry, name, interface, std::min(offered, wanted)));
+}
+
+void OutputGeometry(void* data, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                    const char*, const char*, std::int32_t transform) {
+  static_cast<Output*>(data)->transform = transform;
+}
+void OutputMode(void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height,
+                std::int32_t refresh) {
+  if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
+  auto* output = static_cast<Output*>(data);
+  output->mode = Size{width, height};
+  output->refresh_mhz = refresh;
+}
+void OutputDone(void* data, wl_output*) { static_cast<Output*>(data)->done = true; }
+void OutputScale(void* data, wl_output*, std::int32_t factor) { static_cast<Output*>(data)->scale = factor; }
+void OutputText(void*, wl_output*, const char*) {}
+const wl_output_listener kOutputListener = {OutputGeometry, OutputMode, OutputDone, OutputScale, OutputText, OutputText};
+
+void Ping(void*, xdg_wm_base* wm_base, std::uint32_t serial) { xdg_wm_base_pong(wm_base, serial); }
+const xdg_wm_base_listener kWmBaseListener = {Ping};
+
+}  // namespace
+
+OutputMetrics Output::Metrics() const {
+  const bool turned = transform == WL_OUTPUT_TRANSFORM_90 || transform == WL_OUTPUT_TRANSFORM_270 ||
+                      transform == WL_OUTPUT_TRANSFORM_FLIPPED_90 || transform == WL_OUTPUT_TRANSFORM_FLIPPED_270;
+  return OutputMetrics{turned ? Size{mode.height, mode.width} : mode, scale > 0 ? scale : 1};
+}
+
+std::unique_ptr<Connection> Connection::Open(std::string& error) {
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  wl_display* display = wl_display_connect(nullptr);
+  if (display == nullptr) {
+    error = name && *name ? "cannot connect to the Wayland compositor \"" + std::string(name) + "\""
+                          : std::string("cannot connect to a Wayland compositor: WAYLAND_DISPLAY is not set and there is no "
+                                        "wayland-0 socket");
+    return nullptr;
+  }
+  std::unique_ptr<Connection> connection(new Connection);
+  connection->display_ = display;
+  connection->registry_ = wl_display_get_registry(display);
+  static const wl_registry_listener listener = {Global, GlobalRemove};
+  wl_registry_add_listener(connection->registry_, &listener, connection.get());
+  // The globals, then what the outputs say about themselves.
+  if (wl_display_roundtrip(display) < 0 || wl_display_roundtrip(display) < 0) {
+    error = "the Wayland compositor closed the connection";
+    return nullptr;
+  }
+  if (!connection->compositor_ || !connection->shm_) {
+    error = "the Wayland compositor offers no shared-memory surfaces";
+    return nullptr;
+  }
+  if (!connection->layer_shell_ && !connection->wm_base_) {
+    error = "the Wayland compositor offers neither layer-shell nor xdg-shell";
+    return nullptr;
+  }
+  return connection;
+}
+
+Connection::~Connection() {
+  seats_.clear();
+  for (auto& output : outputs_) {
+    if (wl_output_get_version(output->output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
+      wl_output_release(output->output);
+    else
+      wl_output_destroy(output->output);
+  }
+  if (fractional_scale_) wp_fractional_scale_manager_v1_destroy(fractional_scale_);
+  if (viewporter_) wp_viewporter_destroy(viewporter_);
+  if (wm_base_) xdg_wm_base_destroy(wm_base_);
+  if (layer_shell_) zwlr_layer_shell_v1_destroy(layer_shell_);
+  if (shm_) wl_shm_destroy(shm_);
+  if (compositor_) wl_compositor_destroy(compositor_);
+  if (registry_) wl_registry_destroy(registry_);
+  wl_display_flush(display_);
+  wl_display_disconnect(display_);
+}
+
+void Connection::Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                        std::uint32_t version) {
+  auto* self = static_cast<Connection*>(data);
+  const std::string_view which(interface);
+  if (which == wl_compositor_interface.name && !self->compositor_) {
+    if (version >= kCompositorVersion)
+      self->compositor_ = Bind<wl_compositor>(registry, name, &wl_compositor_interface, version, kCompositorVersion);
+  } else if (which == wl_shm_interface.name && !self->shm_) {
+    self->shm_ = Bind<wl_shm>(registry, name, &wl_shm_interface, version, 1);
+  } else if (which == zwlr_layer_shell_v1_interface.name && !self->layer_shell_) {
+    self->layer_shell_ =
+        Bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version, kLayerShellVersion);
+  } else if (which == xdg_wm_base_interface.name && !self->wm_base_) {
+    self->wm_base_ = Bind<xdg_wm_base>(registry, name, &xdg_wm_base_interface, version, 1);
+    xdg_wm_base_add_listener(self->wm_base_, &kWmBaseListener, nullptr);
+  } else if (which == wp_viewporter_interface.name && !self->viewporter_) {
+    self->viewporter_ = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
+  } else if (which == wp_fractional_scale_manager_v1_interface.name && !self->fractional_scale_) {
+    self->fractional_scale_ = Bind<wp_fractional_scale_manager_v1>(
+        registry, name, &wp_fractional_scale_manager_v1_interface, version, 1);
+  } else if (which == wl_output_interface.name && version >= 2) {
+    auto output = std::make_unique<Output>();
+    output->name = name;
+    output->output = Bind<wl_output>(registry, name, &wl_output_interface, version, kOutputVersion);
+    wl_output_add_listener(output->output, &kOutputListener, output.get());
+    self->outputs_.push_back(std::move(output));
+  } else if (which == wl_seat_interface.name) {
+    auto* seat = Bind<wl_seat>(registry, name, &wl_seat_interface, version, kSeatVersion);
+    self->seats_.push_back(std::make_unique<Seat>(name, seat, self->input_events_));
+  }
+}
+
+void Connection::GlobalRemove(void* data, wl_registry*, std::uint32_t name) {
+  auto* self = static_cast<Connection*>(data);
+  for (auto it = self->outputs_.begin(); it != self->outputs_.end(); ++it) {
+    if ((*it)->name != name) continue;
+    if (self->on_output_removed) self->on_output_removed(**it);
+    Output& output = **it;
+    if (wl_output_get_version(output.output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
+      wl_output_release(output.output);
+    else
+      wl_output_destroy(output.output);
+    self->outputs_.erase(it);
+    return;
+  }
+  std::erase_if(self->seats_, [name](const std::unique_ptr<Seat>& seat) { return seat->Name() == name; });
+}
+
+Output* Connection::FindOutput(wl_output* output) const {
+  for (const auto& candidate : outputs_)
+    if (candidate->output == output) return candidate.get();
+  return nullptr;
+}
+
+void Connection::SetInputEvents(InputEvents* events) {
+  input_events_ = events;
+  for (auto& seat : seats_) seat->SetEvents(events);
+}
+
+void Connection::Lost() {
+  const int code = wl_display_get_error(display_);
+  if (code == EPROTO) {
+    const wl_interface* interface = nullptr;
+    std::uint32_t id = 0;
+    const std::uint32_t protocol_code = wl_display_get_protocol_error(display_, &interface, &id);
+    std::fprintf(stderr, "%s: the Wayland compositor closed the connection: protocol error %u on %s@%u\n",
+                 program_invocation_short_name, protocol_code, interface ? interface->name : "?", id);
+  } else {
+    std::fprintf(stderr, "%s: lost the connection to the Wayland compositor\n", program_invocation_short_name);
+  }
+  std::fflush(stderr);
+  // Nothing to give back: the compositor drops our surfaces with the connection.
+  _exit(1);
+}
+
+void Connection::Flush() {
+  while (wl_display_flush(display_) < 0) {
+    if (errno != EAGAIN) Lost();
+    pollfd fd{wl_display_get_fd(display_), POLLOUT, 0};
+    poll(&fd, 1, -1);
+  }
+}
+
+void Connection::Roundtrip() {
+  if (wl_display_roundtrip(display_) < 0) Lost();
+}
+
+int Connection::Dispatch(std::optional<timespec> timeout, int extra_fd, bool& extra_ready) {
+  extra_ready = false;
+  int dispatched = 0;
+  while (wl_display_prepare_read(display_) != 0) {
+    const int count = wl_display_dispatch_pending(display_);
+    if (count < 0) Lost();
+    dispatched += count;
+  }
+  if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
+    wl_display_cancel_read(display_);
+    Lost();
+  }
+  pollfd fds[2] = {{wl_display_get_fd(display_), POLLIN, 0}, {extra_fd, POLLIN, 0}};
+  const nfds_t count = extra_fd >= 0 ? 2 : 1;
+  const timespec none{0, 0};
+  // Something dispatched already: only what has arrived besides, no waiting.
+  const int ready = ppoll(fds, count, dispatched > 0 || !timeout ? &none : &*timeout, nullptr);
+  if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+    if (wl_display_read_events(display_) < 0) Lost();
+  } else {
+    wl_display_cancel_read(display_);
+  }
+  if (count == 2 && ready > 0 && (fds[1].revents & POLLIN)) extra_ready = true;
+  const int more = wl_display_dispatch_pending(display_);
+  if (more < 0) Lost();
+  return dispatched + more;
+}
+
+}  // namespace vorlendaze::platform::wayland

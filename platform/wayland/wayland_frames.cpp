@@ -1,0 +1,85 @@
+#include "platform/wayland/wayland_frames.h"
+
+#include <ctime>
+
+#include "platform/frame_pacing.h"
+
+namespace vorlendaze::platform::wayland {
+
+std::uint64_t MonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::uint64_t(now.tv_sec) * 1'000'000'000u + std::uint64_t(now.tv_nsec);
+}
+
+FramePacer::FramePacer(Connection& connection, Cover& cover)
+    : connection_(connection), cover_(cover), buffers_(connection.Shm()) {
+  buffers_.on_release = [this] {
+    if (waiting_back_) Commit(MonotonicNs());
+  };
+}
+
+FramePacer::~FramePacer() {
+  if (callback_) wl_callback_destroy(callback_);
+}
+
+double FramePacer::RefreshHz() const {
+  const Output* output = cover_.OnOutput();
+  const double hz = output ? output->RefreshHz() : 0.0;
+  return hz > 0 ? hz : kAssumedRefreshHz;
+}
+
+void FramePacer::Present(const Surface& back, const Rect& changed, std::uint64_t now_ns) {
+  const Rect part = changed.Intersect(Rect{0, 0, back.width, back.height});
+  if (part.Empty() || back.pixels == nullptr) return;
+  waiting_changed_ = waiting_back_ ? waiting_changed_.Union(part) : part;
+  waiting_back_ = back;
+  Commit(now_ns);
+}
+
+void FramePacer::Commit(std::uint64_t now_ns) {
+  if (!waiting_back_) return;
+  const Surface back = *waiting_back_;
+  wl_buffer* buffer = buffers_.Draw(back, waiting_changed_);
+  if (!buffer) return;  // again at the next release
+  wl_surface* surface = cover_.Surface();
+  cover_.PrepareFor(Size{back.width, back.height});
+  wl_surface_attach(surface, buffer, 0, 0);
+  wl_surface_damage_buffer(surface, waiting_changed_.left, waiting_changed_.top, waiting_changed_.Width(),
+                           waiting_changed_.Height());
+  if (callback_) wl_callback_destroy(callback_);
+  callback_ = wl_surface_frame(surface);
+  static const wl_callback_listener listener = {Done};
+  wl_callback_add_listener(callback_, &listener, this);
+  wl_surface_commit(surface);
+  connection_.Flush();
+  waiting_back_.reset();
+  waiting_changed_ = Rect{};
+
+  const double hz = RefreshHz();
+  const std::uint64_t period = std::uint64_t(1e9 / hz);
+  const std::uint64_t step = std::uint64_t(RefreshesPerPass(hz)) * period;
+  half_refresh_ns_ = period / 2;
+  // As the X11 backend's clock: the next frame a whole pass after this one, unless this one
+  // is late, which starts the count afresh instead of making up for it with quicker frames.
+  due_ns_ = (due_ns_ != 0 && due_ns_ + step >= now_ns) ? due_ns_ + step : now_ns + step;
+}
+
+void FramePacer::Done(void* data, wl_callback* callback, std::uint32_t) {
+  auto* self = static_cast<FramePacer*>(data);
+  wl_callback_destroy(callback);
+  if (self->callback_ == callback) self->callback_ = nullptr;
+  ++self->frames_shown_;
+}
+
+bool FramePacer::Pending(std::uint64_t now_ns) {
+  if (callback_ || waiting_back_) return true;
+  return due_ns_ != 0 && now_ns + half_refresh_ns_ < due_ns_;
+}
+
+std::optional<std::uint64_t> FramePacer::WakeAtNs() const {
+  if (callback_ || waiting_back_ || due_ns_ == 0) return std::nullopt;
+  return due_ns_ > half_refresh_ns_ ? due_ns_ - half_refresh_ns_ : 0;
+}
+
+}  // namespace vorlendaze::platform::wayland

@@ -1,0 +1,61 @@
+// One surface's frames on their way to the screen: one pass per wl_surface.frame callback, at
+// most one per RefreshesPerPass refreshes (frame_pacing.h) of the output it is on.
+//
+// A frame is pending from its commit until the compositor's frame callback says it is a good
+// time to draw the next, and, on the clock, until it has been up for its number of refreshes
+// less half a refresh. The clock's schedule advances by a whole pass each frame (a late pass
+// starts it afresh), so a compositor whose callbacks come faster than the output's refresh
+// (wlroots' headless outputs tick every whole millisecond) still gets no more than its rate.
+// A compositor that shows the surface nowhere sends no callbacks: the passes stop with it.
+#pragma once
+
+#include <wayland-client.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/backend.h"
+#include "platform/wayland/wayland_buffers.h"
+#include "platform/wayland/wayland_connection.h"
+#include "platform/wayland/wayland_surface.h"
+
+namespace vorlendaze::platform::wayland {
+
+// The monotonic clock, in nanoseconds.
+std::uint64_t MonotonicNs();
+
+class FramePacer {
+ public:
+  FramePacer(Connection& connection, Cover& cover);
+  ~FramePacer();
+  FramePacer(const FramePacer&) = delete;
+  FramePacer& operator=(const FramePacer&) = delete;
+
+  // Shows the changed part of `back` with the next frame; when the compositor holds every
+  // buffer, as soon as it releases one.
+  void Present(const Surface& back, const Rect& changed, std::uint64_t now_ns);
+  bool Pending(std::uint64_t now_ns);
+  // While pending on the clock only: when that wait ends.
+  std::optional<std::uint64_t> WakeAtNs() const;
+  // Frames whose callback came (the first one: the surface is on screen).
+  std::uint64_t FramesShown() const { return frames_shown_; }
+  std::size_t BufferCount() const { return buffers_.Count(); }
+
+ private:
+  static void Done(void* data, wl_callback* callback, std::uint32_t time);
+  void Commit(std::uint64_t now_ns);
+  double RefreshHz() const;
+
+  Connection& connection_;
+  Cover& cover_;
+  ShmBuffers buffers_;
+  wl_callback* callback_ = nullptr;
+  // A frame waiting for a buffer: the back buffer to copy from and the part that changed.
+  std::optional<Surface> waiting_back_;
+  Rect waiting_changed_;
+  std::uint64_t due_ns_ = 0;        // when the frame on screen has been up for its refreshes
+  std::uint64_t half_refresh_ns_ = 0;
+  std::uint64_t frames_shown_ = 0;
+};
+
+}  // namespace vorlendaze::platform::wayland

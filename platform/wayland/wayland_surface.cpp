@@ -1,0 +1,173 @@
+#include "platform/wayland/wayland_surface.h"
+
+#include <algorithm>
+
+#include "fractional-scale-v1-client-protocol.h"
+#include "platform/wayland/wayland_layer_shell.h"
+#include "viewporter-client-protocol.h"
+
+namespace vorlendaze::platform::wayland {
+
+namespace {
+void ToplevelBounds(void*, xdg_toplevel*, std::int32_t, std::int32_t) {}
+void ToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
+// A compositor that never configures the surface is not waited for longer than this.
+constexpr int kConfigureRoundtrips = 4;
+}
+
+Cover::Cover(Connection& connection) : connection_(connection) {
+  surface_ = wl_compositor_create_surface(connection_.Compositor());
+  static const wl_surface_listener surface_listener = {Enter, Leave};
+  wl_surface_add_listener(surface_, &surface_listener, this);
+  if (connection_.Viewporter()) viewport_ = wp_viewporter_get_viewport(connection_.Viewporter(), surface_);
+  if (connection_.FractionalScale() && viewport_) {
+    fractional_ = wp_fractional_scale_manager_v1_get_fractional_scale(connection_.FractionalScale(), surface_);
+    static const wp_fractional_scale_v1_listener listener = {PreferredScale};
+    wp_fractional_scale_v1_add_listener(fractional_, &listener, this);
+  }
+  if (connection_.LayerShell()) {
+    // No output named: the compositor puts it on the one it thinks right (its focused one).
+    layer_ = zwlr_layer_shell_v1_get_layer_surface(connection_.LayerShell(), surface_, nullptr,
+                                                   ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "vorlendaze");
+    static const zwlr_layer_surface_v1_listener listener = {LayerConfigure, LayerClosed};
+    zwlr_layer_surface_v1_add_listener(layer_, &listener, this);
+    zwlr_layer_surface_v1_set_anchor(layer_, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                                 ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+    zwlr_layer_surface_v1_set_size(layer_, 0, 0);
+    // −1: over the panels' exclusive zones too, not beside them.
+    zwlr_layer_surface_v1_set_exclusive_zone(layer_, -1);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(layer_, 1);  // exclusive
+  } else {
+    xdg_surface_ = xdg_wm_base_get_xdg_surface(connection_.WmBase(), surface_);
+    static const xdg_surface_listener listener = {XdgConfigure};
+    xdg_surface_add_listener(xdg_surface_, &listener, this);
+    toplevel_ = xdg_surface_get_toplevel(xdg_surface_);
+    static const xdg_toplevel_listener toplevel_listener = {ToplevelConfigure, ToplevelClose, ToplevelBounds,
+                                                            ToplevelCapabilities};
+    xdg_toplevel_add_listener(toplevel_, &toplevel_listener, this);
+    xdg_toplevel_set_app_id(toplevel_, "vorlendaze");
+    xdg_toplevel_set_fullscreen(toplevel_, nullptr);
+  }
+  wl_surface_commit(surface_);
+  for (int i = 0; i < kConfigureRoundtrips && !configured_ && !closed_; ++i) connection_.Roundtrip();
+}
+
+Cover::~Cover() {
+  if (fractional_) wp_fractional_scale_v1_destroy(fractional_);
+  if (viewport_) wp_viewport_destroy(viewport_);
+  if (layer_) zwlr_layer_surface_v1_destroy(layer_);
+  if (toplevel_) xdg_toplevel_destroy(toplevel_);
+  if (xdg_surface_) xdg_surface_destroy(xdg_surface_);
+  wl_surface_destroy(surface_);
+  connection_.Flush();
+}
+
+void Cover::SetTitle(const std::string& title) {
+  if (toplevel_) xdg_toplevel_set_title(toplevel_, title.c_str());
+}
+
+Output* Cover::OnOutput() const {
+  if (!entered_.empty())
+    if (Output* output = connection_.FindOutput(entered_.back())) return output;
+  const auto& outputs = connection_.Outputs();
+  // Not shown yet: the only output, else one whose logical size is the configured one.
+  if (outputs.size() == 1) return outputs.front().get();
+  for (const auto& output : outputs) {
+    const OutputMetrics metrics = output->Metrics();
+    if (metrics.mode.width / metrics.scale == configured_size_.width &&
+        metrics.mode.height / metrics.scale == configured_size_.height)
+      return output.get();
+  }
+  return outputs.empty() ? nullptr : outputs.front().get();
+}
+
+void Cover::Place() {
+  const Output* output = OnOutput();
+  const std::optional<OutputMetrics> metrics = output ? std::optional(output->Metrics()) : std::nullopt;
+  const Placement placement = PlaceOnOutput(configured_size_, metrics, preferred_120_, viewport_ != nullptr);
+  const bool resized = placement.pixels != placement_.pixels;
+  placement_ = placement;
+  if (resized && configured_ && on_resized) on_resized();
+}
+
+void Cover::PrepareFor(Size buffer) {
+  const Placement& p = placement_;
+  std::int32_t scale = 1;
+  Size destination;
+  if (p.viewport || buffer != p.pixels) {
+    // Whatever its size, shown over the whole surface (a viewport), or as large as it is.
+    if (viewport_ && p.logical.width > 0 && p.logical.height > 0) destination = p.logical;
+  } else {
+    scale = p.buffer_scale;
+  }
+  if (scale != applied_scale_) {
+    wl_surface_set_buffer_scale(surface_, scale);
+    applied_scale_ = scale;
+  }
+  if (viewport_ && destination != applied_destination_) {
+    if (destination.width > 0)
+      wp_viewport_set_destination(viewport_, destination.width, destination.height);
+    else
+      wp_viewport_set_destination(viewport_, -1, -1);
+    applied_destination_ = destination;
+  }
+}
+
+void Cover::OutputRemoved(const Output& output) {
+  const bool ours = !entered_.empty() && entered_.back() == output.output;
+  std::erase(entered_, output.output);
+  if (ours && on_close) on_close();
+}
+
+void Cover::LayerConfigure(void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t width,
+                           std::uint32_t height) {
+  auto* self = static_cast<Cover*>(data);
+  zwlr_layer_surface_v1_ack_configure(layer, serial);
+  self->configured_size_ = Size{std::int32_t(width), std::int32_t(height)};
+  self->configured_ = true;
+  self->Place();
+}
+
+void Cover::LayerClosed(void* data, zwlr_layer_surface_v1*) {
+  auto* self = static_cast<Cover*>(data);
+  self->closed_ = true;
+  if (self->on_close) self->on_close();
+}
+
+void Cover::ToplevelConfigure(void* data, xdg_toplevel*, std::int32_t width, std::int32_t height, wl_array*) {
+  static_cast<Cover*>(data)->toplevel_size_ = Size{width, height};
+}
+
+void Cover::XdgConfigure(void* data, xdg_surface* surface, std::uint32_t serial) {
+  auto* self = static_cast<Cover*>(data);
+  xdg_surface_ack_configure(surface, serial);
+  self->configured_size_ = self->toplevel_size_;
+  self->configured_ = true;
+  self->Place();
+}
+
+void Cover::ToplevelClose(void* data, xdg_toplevel*) {
+  auto* self = static_cast<Cover*>(data);
+  if (self->on_close) self->on_close();
+}
+
+void Cover::Enter(void* data, wl_surface*, wl_output* output) {
+  auto* self = static_cast<Cover*>(data);
+  std::erase(self->entered_, output);
+  self->entered_.push_back(output);
+  self->Place();
+}
+
+void Cover::Leave(void* data, wl_surface*, wl_output* output) {
+  auto* self = static_cast<Cover*>(data);
+  std::erase(self->entered_, output);
+  self->Place();
+}
+
+void Cover::PreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
+  auto* self = static_cast<Cover*>(data);
+  self->preferred_120_ = std::int32_t(scale);
+  self->Place();
+}
+
+}  // namespace vorlendaze::platform::wayland

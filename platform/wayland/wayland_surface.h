@@ -1,0 +1,89 @@
+// The surface that covers the output: a layer-shell surface on the overlay layer, anchored to
+// every edge, over the panels and taking the keyboard; where the compositor has no layer-shell
+// (GNOME, Weston), an xdg-shell toplevel made fullscreen. Which output: the compositor's choice.
+#pragma once
+
+#include <wayland-client.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/wayland/wayland_connection.h"
+#include "platform/wayland/wayland_scale.h"
+
+struct zwlr_layer_surface_v1;
+struct xdg_surface;
+struct xdg_toplevel;
+struct wp_viewport;
+struct wp_fractional_scale_v1;
+
+namespace vorlendaze::platform::wayland {
+
+class Cover {
+ public:
+  // Makes the surface and its role, and waits for the compositor's first configure.
+  explicit Cover(Connection& connection);
+  ~Cover();
+  Cover(const Cover&) = delete;
+  Cover& operator=(const Cover&) = delete;
+
+  wl_surface* Surface() const { return surface_; }
+  bool Configured() const { return configured_; }
+  // The compositor took the surface away (layer-shell's closed).
+  bool Closed() const { return closed_; }
+  bool UsesLayerShell() const { return layer_ != nullptr; }
+  // Its size in the output's pixels, and how buffers are to be shown at it.
+  const Placement& Where() const { return placement_; }
+  // The output it is on (the one it entered last), or the best guess before it is shown.
+  Output* OnOutput() const;
+
+  // An xdg toplevel's title (a layer surface has none).
+  void SetTitle(const std::string& title);
+
+  // Before a buffer of this size is attached: the buffer scale or viewport that shows it pixel
+  // for pixel (a buffer of an older size: shown at the logical size all the same).
+  void PrepareFor(Size buffer);
+
+  // The compositor asked for it to close (an xdg toplevel's close, layer-shell's closed).
+  std::function<void()> on_close;
+  // Its size in pixels changed (a configure, another output, another scale).
+  std::function<void()> on_resized;
+
+  // The output went away.
+  void OutputRemoved(const Output& output);
+
+ private:
+  static void LayerConfigure(void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t width,
+                             std::uint32_t height);
+  static void LayerClosed(void* data, zwlr_layer_surface_v1* layer);
+  static void XdgConfigure(void* data, xdg_surface* surface, std::uint32_t serial);
+  static void ToplevelConfigure(void* data, xdg_toplevel* toplevel, std::int32_t width, std::int32_t height,
+                                wl_array* states);
+  static void ToplevelClose(void* data, xdg_toplevel* toplevel);
+  static void Enter(void* data, wl_surface* surface, wl_output* output);
+  static void Leave(void* data, wl_surface* surface, wl_output* output);
+  static void PreferredScale(void* data, wp_fractional_scale_v1* fractional, std::uint32_t scale);
+  void Place();
+
+  Connection& connection_;
+  wl_surface* surface_ = nullptr;
+  zwlr_layer_surface_v1* layer_ = nullptr;
+  xdg_surface* xdg_surface_ = nullptr;
+  xdg_toplevel* toplevel_ = nullptr;
+  wp_viewport* viewport_ = nullptr;
+  wp_fractional_scale_v1* fractional_ = nullptr;
+  bool configured_ = false;
+  bool closed_ = false;
+  Size configured_size_;        // logical, as configured (0: ours to choose)
+  Size toplevel_size_;          // an xdg toplevel's size, applied at its surface's configure
+  std::int32_t preferred_120_ = 0;
+  std::vector<wl_output*> entered_;
+  Placement placement_;
+  std::int32_t applied_scale_ = 1;
+  Size applied_destination_;
+};
+
+}  // namespace vorlendaze::platform::wayland

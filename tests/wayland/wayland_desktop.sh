@@ -1,0 +1,104 @@
+# A throw-away Wayland desktop for the Wayland tests, sourced by their scripts: headless sway
+# (wlroots' pixman renderer, no input devices, no Xwayland) or headless Weston, each as the
+# unprivileged user nobody (sway refuses root) with a runtime folder of its own; our clients,
+# root, use its socket. Everything started here is stopped on exit.
+
+desktop_pids=()
+desktop_dir=$(mktemp -d "${TMPDIR:-/tmp}/vorlendaze-wayland.XXXXXX")
+# The compositor's own folder: its socket, its configuration; nobody's, mode 0700.
+runtime_dir=$(mktemp -d /tmp/vorlendaze-wayland-run.XXXXXX)
+chown nobody:nogroup "$runtime_dir"
+chmod 0700 "$runtime_dir"
+# Run as nobody through exec, so that $! names the compositor itself (not a subshell).
+nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+
+desktop_stop() {
+  local pid
+  for ((i = ${#desktop_pids[@]} - 1; i >= 0; i--)); do
+    pid=${desktop_pids[i]}
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  desktop_pids=()
+}
+trap 'status=$?; desktop_stop; rm -rf "$desktop_dir" "$runtime_dir"; exit $status' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# wait_until SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds; false on timeout.
+wait_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.05
+  done
+}
+
+# Only the compositor started here, never the session's own, nor an X server.
+unset WAYLAND_DISPLAY WAYLAND_SOCKET DISPLAY SWAYSOCK
+export XDG_RUNTIME_DIR=$runtime_dir
+
+socket_up() { [ -S "$runtime_dir/$1" ]; }
+
+# sway_start MODE [SCALE]: headless sway with one output, HEADLESS-1, at MODE (1920x1080@60Hz).
+sway_start() {
+  local config=$runtime_dir/sway.conf
+  printf 'xwayland disable\noutput HEADLESS-1 mode %s scale %s\n' "$1" "${2:-1}" >"$config"
+  chown nobody:nogroup "$config"
+  "${nobody[@]}" env -i PATH=/usr/bin:/bin HOME="$runtime_dir" XDG_RUNTIME_DIR="$runtime_dir" \
+    WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+    sway -c "$config" >"$desktop_dir/sway.log" 2>&1 &
+  compositor_pid=$!
+  desktop_pids+=($compositor_pid)
+  find_socket() { WAYLAND_DISPLAY=$(cd "$runtime_dir" && ls wayland-[0-9]* 2>/dev/null | grep -v lock | head -n1); [ -n "$WAYLAND_DISPLAY" ]; }
+  wait_until 15 find_socket || { cat "$desktop_dir/sway.log" >&2; fail "sway did not start"; }
+  export WAYLAND_DISPLAY
+  SWAYSOCK=$(ls "$runtime_dir"/sway-ipc.*.sock)
+  export SWAYSOCK
+  wait_until 10 swaymsg -t get_outputs >/dev/null 2>&1 || fail "sway does not answer"
+}
+
+# weston_start WIDTH HEIGHT: headless Weston (its desktop shell and panel, no layer-shell, no seat).
+weston_start() {
+  "${nobody[@]}" env -i PATH=/usr/bin:/bin HOME="$runtime_dir" XDG_RUNTIME_DIR="$runtime_dir" \
+    weston --backend=headless-backend.so --use-pixman --width="$1" --height="$2" --socket=wayland-weston \
+    --idle-time=0 >"$desktop_dir/weston.log" 2>&1 &
+  compositor_pid=$!
+  desktop_pids+=($compositor_pid)
+  wait_until 15 socket_up wayland-weston || { cat "$desktop_dir/weston.log" >&2; fail "weston did not start"; }
+  export WAYLAND_DISPLAY=wayland-weston
+}
+
+# A panel on the top layer: waybar, 30 pixels high, in a colour of its own (0x204080).
+panel_colour="32 64 128"
+waybar_start() {
+  cat >"$desktop_dir/waybar.json" <<'JSON'
+{"layer": "top", "position": "top", "height": 30, "modules-left": ["clock"]}
+JSON
+  printf '* { font-size: 12px; } window#waybar { background: #204080; color: #ffffff; }\n' >"$desktop_dir/waybar.css"
+  HOME=$desktop_dir waybar -c "$desktop_dir/waybar.json" -s "$desktop_dir/waybar.css" >"$desktop_dir/waybar.log" 2>&1 &
+  desktop_pids+=($!)
+  panel_up() { capture "$desktop_dir/panel.ppm" && [ "$(pixels "$desktop_dir/panel.ppm" 3,3)" = "$panel_colour" ]; }
+  wait_until 20 panel_up || { cat "$desktop_dir/waybar.log" >&2; fail "waybar's panel did not appear"; }
+}
+
+# capture FILE: the output as grim sees it, cursor included, as a binary PPM.
+capture() { grim -c -t ppm "$1" 2>/dev/null; }
+
+# pixels FILE.ppm X,Y...: one "r g b" line per point.
+pixels() {
+  python3 - "$@" <<'PY'
+import sys
+data = open(sys.argv[1], 'rb').read()
+magic, size, depth, body = data.split(b'\n', 3)
+width = int(size.split()[0])
+for point in sys.argv[2:]:
+    x, y = map(int, point.split(','))
+    print(*body[(y * width + x) * 3:(y * width + x) * 3 + 3])
+PY
+}
+is_white() { [ "$1" = "255 255 255" ]; }
