@@ -397,4 +397,13 @@ Section Uninstall
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
   DeleteRegKey HKLM "${OUR_KEY}"
+
+  ; The uninstaller runs from a copy of itself in $TEMP\~nsu<n>.tmp (unless started with _?=),
+  ; which NSIS has Windows delete at the next start, the folder listed before the copy and so
+  ; still full when its turn comes. Listed once more after the copy, the folder goes too.
+  StrLen $0 "$TEMP\~nsu"
+  StrCpy $1 $EXEDIR $0
+  ${If} $1 == "$TEMP\~nsu"
+    RMDir /REBOOTOK $EXEDIR
+  ${EndIf}
 SectionEnd

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build: cross-compiles with mingw-w64 into build-win/ (build-win/bin/Vorlendaze.scr
-# beside Screensaver.bmp), then runs its test suite and the saver end to end under Wine, in a
-# virtual desktop with a taskbar on a private Xvfb.
+# beside Screensaver.bmp, and the setup program), then runs its test suite and the saver end to
+# end under Wine, in a virtual desktop with a taskbar on a private Xvfb, and the setup program
+# end to end in a Wine prefix of its own.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -32,3 +33,5 @@ echo "$windows_digest" >"$build/engine_digest.txt"  # for the other builds' step
 echo "Engine digests over every input are identical in the Linux and Windows builds."
 
 bash "$root/tests/win32/saver_e2e.sh" "$build"
+wine_desktop_stop  # the setup program's run has a prefix and a desktop of its own
+bash "$root/tests/win32/setup_e2e.sh" "$build"
