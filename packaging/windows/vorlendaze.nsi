@@ -26,6 +26,7 @@ AllowSkipFiles off  ; a file that cannot be written fails the install (silent to
 
 !include LogicLib.nsh
 !include FileFunc.nsh
+!include WordFunc.nsh
 !include nsDialogs.nsh
 !include MUI2.nsh
 
@@ -201,7 +202,10 @@ Function .onInit
   StrCpy $ChooseIt 1
   Call PictureState
   Pop $PictureState
+  ; Quotes dropped, /PICTURE= is found however the path with spaces was quoted: the whole
+  ; option ("/PICTURE=C:\My Pictures\a.bmp", as most programs pass an argument) or its value.
   ${GetParameters} $0
+  ${WordReplace} $0 '"' "" "+" $0
   ClearErrors
   ${GetOptions} $0 "/PICTURE=" $OwnPicture
   ${If} ${Errors}

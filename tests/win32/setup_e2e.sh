@@ -125,9 +125,11 @@ expect_picture() {  # expect_picture NAME FILE | expect_picture NAME absent
   fi
 }
 expect_shown() {  # expect_shown PICTURE: the installed saver, started as Windows starts it, shows it
+  xdotool mousemove 10 10  # where it stays: the saver ends when the pointer moves
   wine 'C:\windows\system32\Vorlendaze.scr' /s >>"$log" 2>&1 &
   local saver=$! i seen=0
   for i in $(seq 60); do
+    kill -0 "$saver" 2>/dev/null || break
     if import -window root -depth 8 "$work/shot.ppm" 2>>"$log" &&
       pictures shown "$work/shot.ppm" "$1" >"$work/shown.txt"; then
       seen=1
@@ -135,7 +137,12 @@ expect_shown() {  # expect_shown PICTURE: the installed saver, started as Window
     fi
     sleep 0.5
   done
-  cp "$work/shot.ppm" "$work/shot-$(basename "$1" .bmp).ppm"
+  cp "$work/shot.ppm" "$work/shot-$(basename "$1" .bmp).ppm" 2>/dev/null
+  if ! kill -0 "$saver" 2>/dev/null; then
+    wait "$saver"
+    fail "the saver ended by itself (status $?) before it showed $(basename "$1")"
+    return
+  fi
   ((seen)) || fail "the screen does not show $(basename "$1"): $(head -n2 "$work/shown.txt" | tr '\n' ';')"
   xdotool key Escape
   for i in $(seq 60); do kill -0 "$saver" 2>/dev/null || break; sleep 0.5; done
@@ -148,7 +155,8 @@ sample=$build/bin/Screensaver.bmp
 pictures write "$work/next-sample.bmp" 800 600 1
 pictures write "$work/users.bmp" 700 500 2
 pictures write "$work/another-programs.bmp" 640 480 3
-pictures write "$work/chosen.bmp" 900 640 4
+mkdir -p "$work/my pictures"
+pictures write "$work/my pictures/chosen.bmp" 900 640 4
 next_version=$(awk -F. '{ printf "%d.%d.%d", $1, $2, $3 + 1 }' <<<"$version")
 next_setup=$work/Vorlendaze-$next_version-setup.exe
 makensis -V1 -NOCD -DVERSION="$next_version" -DSCR="$build/bin/Vorlendaze.scr" \
@@ -207,7 +215,7 @@ while IFS='|' read -r name before arguments since installed upgraded removed cho
   [ -n "$name" ] || continue
   begin "$name"
   [ "$before" = none ] || cp "$work/$before" "$sys/Screensaver.bmp"
-  install "$setup" $arguments
+  install "$setup" ${arguments:+"$arguments"}  # one argument, spaces and all
   [ "$status" = 0 ] || fail "install: status $status"
   expect_chosen
   expect_picture "after the install" "$installed"
@@ -239,7 +247,7 @@ done <<EOF
 the sample, upgraded to the next one; the saver chosen by its short name|none||none|$sample|$work/next-sample.bmp|absent|short
 a user's own picture put in place: kept by the upgrade and the uninstall|none||users.bmp|$sample|$work/users.bmp|$work/users.bmp|ours
 another program's picture, there before: neither overwritten nor removed; another saver chosen since stays|another-programs.bmp||none|$work/another-programs.bmp|$work/another-programs.bmp|$work/another-programs.bmp|other
-a picture chosen in the setup program (/PICTURE=): copied into place, kept; the saver named in capitals|none|/PICTURE=$(winpath "$work/chosen.bmp")|none|$work/chosen.bmp|$work/chosen.bmp|$work/chosen.bmp|capitals
+a picture chosen in the setup program (/PICTURE=, a path with a space): copied into place, kept; the saver named in capitals|none|/PICTURE=$(winpath "$work/my pictures/chosen.bmp")|none|$work/my pictures/chosen.bmp|$work/my pictures/chosen.bmp|$work/my pictures/chosen.bmp|capitals
 EOF
 
 # --- failures: status not 0, nothing installed ----------------------------------------------------
@@ -247,7 +255,7 @@ while IFS='|' read -r name arguments; do
   [ -n "$name" ] || continue
   begin "fails with status not 0, installing nothing: $name"
   [[ $name == *folder* ]] && mkdir "$sys/Vorlendaze.scr"
-  install "$setup" $arguments
+  install "$setup" ${arguments:+"$arguments"}
   [ "$status" != 0 ] || fail "status 0"
   [ ! -e "$dir" ] || fail "Program Files\\Vorlendaze made"
   [ ! -e "$sys/Screensaver.bmp" ] || fail "system32\\Screensaver.bmp made"
