@@ -56,8 +56,13 @@ snapshot before
 # The values of our keys and of the user's desktop, as `reg query` lists them, in one Wine run.
 printf '@echo off\r\necho [%s]\r\nreg query "%s"\r\necho [%s]\r\nreg query "%s"\r\necho [%s]\r\nreg query "%s"\r\n' \
   "$desktop" "$desktop" "$entry" "$entry" "$ours" "$ours" >"$work/query.bat"
-read_registry() {
-  timeout 120 wine cmd /c "$(winpath "$work/query.bat")" 2>>"$log" | tr -d '\r' >"$work/registry.txt"
+read_registry() {  # read again when it lacks the user's desktop key, which is always there
+  local i
+  for i in 1 2 3; do
+    timeout 120 wine cmd /c "$(winpath "$work/query.bat")" 2>>"$log" | tr -d '\r' >"$work/registry.txt"
+    key_exists "$desktop" && return 0
+    { echo "== a registry read without $desktop:"; cat "$work/registry.txt"; } >>"$log"
+  done
 }
 value() {  # value KEY NAME: its data, or <absent>
   awk -F'    ' -v key="[$1]" -v name="$2" '
