@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build: cross-compiles with mingw-w64 into build-win/ (build-win/bin/Vorlendaze.scr
-# beside Screensaver.bmp), then runs its test suite and the saver end to end under Wine, in a
-# virtual desktop with a taskbar on a private Xvfb.
+# beside Screensaver.bmp, and the setup program), then runs its test suite and the saver end to
+# end under Wine, in a virtual desktop with a taskbar on a private Xvfb, and the setup program
+# end to end in a Wine prefix of its own.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -21,3 +22,5 @@ ctest --test-dir "$build" --output-on-failure --timeout 120 -j1 -L win32
 WINEDEBUG=-all scripts/compare-engine-digest Windows wine "$build/bin/engine_digest.exe"
 
 bash "$root/tests/win32/saver_e2e.sh" "$build"
+wine_desktop_stop  # the setup program's run has a prefix and a desktop of its own
+bash "$root/tests/win32/setup_e2e.sh" "$build"
