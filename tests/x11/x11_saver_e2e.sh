@@ -179,15 +179,22 @@ case $scenario in
     xdotool mousemove 40 40
     xautolock -time 10 -locker "$saver --picture '$mine'" >"$desktop_dir/xautolock.log" 2>&1 &
     desktop_pids+=($!)
-    sleep 1
-    xautolock -locknow
+    # Asked again until it answers: xautolock hears -locknow only once it is up.
     saver_pid=""
-    found() { saver_pid=$(pgrep -n -x vorlendaze) && [ -n "$saver_pid" ]; }
-    wait_until 10 found || fail "xautolock started no saver"
-    wait_until 10 panel_hidden || fail "xautolock: the panel stays mapped"
-    # Every look shows an exact state; over 4 s (four re-reads at 60 passes a second) the cycle
-    # starts again from the file, so a state comes after a higher one.
+    started() {
+      saver_pid=$(pgrep -n -f "^$saver --picture $mine\$") && return 0
+      xautolock -locknow >/dev/null 2>&1 || true
+      sleep 0.5
+      return 1
+    }
+    wait_until 30 started || fail "xautolock started no saver: $(cat "$desktop_dir/xautolock.log")"
+    wait_until 20 panel_hidden || fail "xautolock: the panel stays mapped"
+    # Looks show exact states; over a few seconds (a re-read every 71 passes, at up to 60 passes
+    # a second) the cycle starts again from the file, so a state comes after a higher one. A
+    # screenshot taken while a pass is being put on screen may show parts of two: such a look
+    # counts for nothing, but most must show a state.
     states=()
+    looks=0
     look() {
       screenshot "$desktop_dir/now.rgb"
       local state
@@ -195,7 +202,8 @@ case $scenario in
       [ "$state" != 0 ] && states+=("$state")
     }
     wait_until 15 look || fail "--picture: the screen shows no pass state of the user's picture"
-    for _ in $(seq 12); do look || fail "--picture: a look showed no pass state (after ${states[*]})"; sleep 0.25; done
+    for _ in $(seq 12); do look || true; looks=$((looks + 1)); sleep 0.25; done
+    ((${#states[@]} >= 9)) || fail "--picture: only ${#states[@]} of $((looks + 1)) looks showed a pass state: ${states[*]}"
     wrapped=0
     for ((i = 1; i < ${#states[@]}; i++)); do ((states[i] < states[i - 1])) && wrapped=1; done
     [ "$wrapped" = 1 ] || fail "--picture: the cycle never started again from the file: ${states[*]}"
