@@ -30,7 +30,10 @@ bool Choice(const DesignValue& v, const std::map<std::string_view, T>& choices, 
     }
   }
   error = "expects one of";
-  for (const auto& [name, unused] : choices) error += " " + std::string(name);
+  for (const auto& [name, unused] : choices) {
+    error += ' ';
+    error += name;
+  }
   return false;
 }
 
