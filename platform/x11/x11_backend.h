@@ -128,7 +128,7 @@ class X11Backend final : public Backend {
   GC gc_ = nullptr;
   ::Cursor blank_cursor_ = None;
   DockWindows docks_;
-  posix::TerminationSignals signals_;
+  posix::TerminationSignals& signals_ = posix::TerminationSignals::OfProcess();
   std::optional<HostWindow> host_;  // the display modes' window to draw in
   std::string last_error_;          // as last reported
   std::map<WindowId, OurWindow> windows_;

@@ -10,9 +10,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -322,6 +326,109 @@ TEST_F(DisplayMode, TerminationSignalsEndItWithStatusZero) {
     EXPECT_EQ(saver->WaitForExit(10000), 0) << strsignal(number) << ": " << saver->Stderr();
     EXPECT_EQ(saver->Stderr(), "") << strsignal(number);
   }
+}
+
+// A display of its own in front of the test's X server: the first client's connection is held
+// (connected, unanswered) until released, then relayed both ways. A program caught in the
+// middle of connecting, whatever the machine's speed.
+class HeldDisplay {
+ public:
+  HeldDisplay() {
+    for (int number = 600; number < 700 && listener_ < 0; ++number) {
+      const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      path_ = "/tmp/.X11-unix/X" + std::to_string(number);
+      if (Bind(fd, path_) && listen(fd, 1) == 0) {
+        listener_ = fd;
+        name_ = ":" + std::to_string(number);
+      } else {
+        close(fd);
+      }
+    }
+    const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    upstream_ = "/tmp/.X11-unix/X" + display.substr(display.find(':') + 1, display.find('.') - display.find(':') - 1);
+    if (listener_ >= 0) relay_ = std::thread([this] { Relay(); });
+  }
+  ~HeldDisplay() {
+    stop_ = true;
+    if (relay_.joinable()) relay_.join();
+    if (listener_ >= 0) {
+      close(listener_);
+      unlink(path_.c_str());
+    }
+  }
+  // For DISPLAY; empty when no display number was free.
+  const std::string& Name() const { return name_; }
+  bool WaitForClient(int timeout_ms) const {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!connected_ && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return connected_;
+  }
+  void Release() { released_ = true; }
+
+ private:
+  static bool Bind(int fd, const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    return fd >= 0 && access(path.c_str(), F_OK) != 0 &&
+           bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  void Relay() {
+    int client = -1;
+    while (!stop_ && client < 0) {
+      pollfd ready{listener_, POLLIN, 0};
+      if (poll(&ready, 1, 50) > 0) client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    }
+    if (client < 0) return;
+    connected_ = true;
+    while (!stop_ && !released_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", upstream_.c_str());
+    bool open = connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    char buffer[65536];
+    while (open && !stop_) {
+      pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+      if (poll(ends, 2, 50) <= 0) continue;
+      for (int from = 0; from < 2 && open; ++from) {
+        if (!(ends[from].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        const ssize_t got = read(ends[from].fd, buffer, sizeof buffer);
+        open = got > 0;
+        for (ssize_t sent = 0; open && sent < got;) {
+          const ssize_t n = write(ends[1 - from].fd, buffer + sent, std::size_t(got - sent));
+          open = n > 0;
+          sent += n;
+        }
+      }
+    }
+    close(server);
+    close(client);
+  }
+
+  int listener_ = -1;
+  std::string path_, name_, upstream_;
+  std::atomic<bool> connected_{false}, released_{false}, stop_{false};
+  std::thread relay_;
+};
+
+// A host may end a mode the moment it started it (the user touched a key again): the handlers
+// are in place before the program connects, and the signal waits for its window to close it.
+TEST_F(DisplayMode, TerminationSignalWhileItConnectsEndsItWithStatusZero) {
+  const Window host = MakeWindow(100, 50, 320, 240, true);
+  for (const int delay_ms : {0, 1, 5, 10}) {
+    HeldDisplay display;
+    ASSERT_FALSE(display.Name().empty()) << "no display number free";
+    auto saver = Start({"--window-id", Hex(host), "--picture", picture_file_}, {"DISPLAY=" + display.Name()});
+    ASSERT_TRUE(display.WaitForClient(10000)) << saver->Stderr();
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    saver->Signal(SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    display.Release();
+    EXPECT_EQ(saver->WaitForExit(10000), 0) << "SIGTERM " << delay_ms << " ms into connecting: " << saver->Stderr();
+    EXPECT_EQ(saver->Stderr(), "");
+  }
+  EXPECT_TRUE(ChildrenGoneWithin(host, 2000));
 }
 
 TEST_F(DisplayMode, KeysPointerAndTaskbarStayTheHosts) {
