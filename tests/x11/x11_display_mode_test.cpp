@@ -476,6 +476,12 @@ TEST_F(DisplayMode, WindowsThatCannotBeUsedFailInOneLine) {
       {{"--root"}, std::to_string(gone), Hex(gone) + " is not a window"},
       {{"--root", "--picture"}, "", "--picture needs a file"},
       {{"--root", "/p"}, "", "unknown argument \"/p\""},
+      // What a host passes is shown so that it stays one line on any terminal.
+      {{"--window-id", "12\nx"}, "", "\"12\\nx\" is not a window id"},
+      {{"--window-id", "0x\xFF\x85"}, "", "\"0x\\xff\\x85\" is not a window id"},
+      {{"--root"}, "1\n2", "XSCREENSAVER_WINDOW=\"1\\n2\" is not a window id"},
+      {{"--root"}, "0x1\xC2\x85" "2", "XSCREENSAVER_WINDOW=\"0x1\\u00852\" is not a window id"},
+      {{"--root"}, "caf\xE9", "XSCREENSAVER_WINDOW=\"caf\\xe9\" is not a window id"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> environment;
