@@ -95,6 +95,9 @@ int main(int argc, char** argv) {
   if (!backend) return Fail(error);
   const std::filesystem::path program_folder = backend->ProgramPath().parent_path();
   toolkit::Application->UseBackend(std::move(backend));
+  // Nobody watches a host's window for errors: the picture it showed last stays until its
+  // file can be read again.
+  toolkit::Application->KeepLastPictureOnFailedReread = host_window;
   if (request.picture) {
     const std::string& picture = *request.picture;
     toolkit::Application->ReadInstead(program_folder / "Screensaver.bmp",

@@ -189,7 +189,8 @@ class DisplayMode : public X11Test {
 
   // The cycle state (1..70) that `part` of the window shows with the picture at (left, top)
   // of the window, white all around it; 0 when it shows anything else.
-  int ShownState(Window window, const Rect& part, int left, int top) {
+  int ShownState(Window window, const Rect& part, int left, int top, const std::vector<Bitmap32>* cycle = nullptr) {
+    const std::vector<Bitmap32>& states = cycle ? *cycle : states_;
     const std::vector<std::uint32_t> shown = Capture(window, part);
     const auto at = [&](int x, int y) {
       return shown[std::size_t(y - part.top) * std::size_t(part.Width()) + std::size_t(x - part.left)];
@@ -200,10 +201,10 @@ class DisplayMode : public X11Test {
         const bool in_picture = x >= left && x < left + kPictureWidth && y >= top && y < top + kPictureHeight;
         if (!in_picture && at(x, y) != 0xFFFFFF) return 0;
       }
-    for (std::size_t k = 0; k < states_.size(); ++k) {
+    for (std::size_t k = 0; k < states.size(); ++k) {
       bool same = true;
       for (int y = std::max(top, part.top); y < std::min(top + kPictureHeight, part.bottom) && same; ++y) {
-        const TRGB32* row = states_[k].Row(y - top);
+        const TRGB32* row = states[k].Row(y - top);
         for (int x = std::max(left, part.left); x < std::min(left + kPictureWidth, part.right) && same; ++x) {
           const TRGB32 p = row[x - left];
           same = at(x, y) == (std::uint32_t(p.R) << 16 | std::uint32_t(p.G) << 8 | p.B);
@@ -217,7 +218,8 @@ class DisplayMode : public X11Test {
   // Waits until `part` of the window (default: all of a width × height window) shows `count`
   // different pass states, exactly, with the picture centred in width × height.
   ::testing::AssertionResult ShowsCycle(Window window, int width, int height, int count = 3,
-                                        std::optional<Rect> part = std::nullopt) {
+                                        std::optional<Rect> part = std::nullopt,
+                                        const std::vector<Bitmap32>* cycle = nullptr) {
     const int left = Centred(width, kPictureWidth), top = Centred(height, kPictureHeight);
     const Rect area = part.value_or(Rect{0, 0, width, height});
     std::vector<int> seen;
@@ -226,7 +228,7 @@ class DisplayMode : public X11Test {
       if (Clock::now() > deadline)
         return ::testing::AssertionFailure() << "saw " << seen.size() << " pass states at (" << left << ", " << top
                                              << ") in a " << width << " x " << height << " window";
-      const int state = ShownState(window, area, left, top);
+      const int state = ShownState(window, area, left, top, cycle);
       if (state != 0 && std::find(seen.begin(), seen.end(), state) == seen.end()) seen.push_back(state);
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
@@ -519,6 +521,41 @@ TEST_F(DisplayMode, PictureThatCannotBeReadIsShownInTheWindowUntilTheHostEndsIt)
   EXPECT_TRUE(ChildrenGoneWithin(host, 2000));
   const std::string error = saver->Stderr();
   EXPECT_NE(error.find("Cannot load picture \"" + missing + "\""), std::string::npos) << error;
+  EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+}
+
+// A picture saved slowly in place (or briefly missing) is seen half written by a re-read: the
+// mode keeps cycling the last picture, says why once, and shows the new one once it is whole.
+TEST_F(DisplayMode, PictureReplacedSlowlyInPlaceKeepsCyclingAndShowsTheNewOneOnceWhole) {
+  Bitmap32 mirrored = picture_;
+  for (int y = 0; y < kPictureHeight; ++y) std::reverse(*mirrored.ScanLine(y), *mirrored.ScanLine(y) + kPictureWidth);
+  const std::vector<Bitmap32> mirrored_states = CycleStates(mirrored);
+  const Window host = MakeWindow(100, 50, 320, 240, true);
+  auto saver = Start({"--window-id", Hex(host), "--picture", picture_file_});
+  ASSERT_TRUE(ShowsCycle(host, 320, 240, 2)) << saver->Stderr();
+
+  const std::vector<std::uint8_t> bytes = AsBmp(mirrored);
+  const auto write = [&](std::size_t count) {
+    std::ofstream(picture_file_, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(count));
+  };
+  for (const std::size_t part : {std::size_t(0), std::size_t(30), bytes.size() / 2}) {
+    write(part);
+    // A re-read comes every 71 passes, at most 60 a second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(ShowsCycle(host, 320, 240, 3)) << part << " bytes written: " << saver->Stderr();
+    EXPECT_TRUE(saver->Running());
+  }
+  std::filesystem::remove(picture_file_);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_TRUE(ShowsCycle(host, 320, 240, 3)) << "missing: " << saver->Stderr();
+  write(bytes.size());
+  EXPECT_TRUE(ShowsCycle(host, 320, 240, 3, std::nullopt, &mirrored_states)) << "whole again: " << saver->Stderr();
+
+  saver->Signal(SIGTERM);
+  EXPECT_EQ(saver->WaitForExit(10000), 0);
+  const std::string error = saver->Stderr();
+  EXPECT_NE(error.find("Cannot load picture \"" + picture_file_ + "\""), std::string::npos) << error;
   EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
 }
 
