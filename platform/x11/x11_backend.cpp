@@ -68,6 +68,7 @@ X11Backend::~X11Backend() {
   docks_.Show();
   while (!windows_.empty()) DestroyWindow(windows_.begin()->first);
   XFreeCursor(display_, blank_cursor_);
+  if (host_gc_) XFreeGC(display_, host_gc_);
   XFreeGC(display_, gc_);
   XCloseDisplay(display_);
 }
@@ -87,6 +88,10 @@ bool X11Backend::HostIn(Window host) {
     return false;
   // Its size changes and its end come to us as well as to its owner.
   XSelectInput(display_, host, attributes.your_event_mask | StructureNotifyMask);
+  // Our windows in it are of its visual and depth, on its screen: a context made for the
+  // default root would fail every put there (BadMatch) and show nothing.
+  host_gc_ = XCreateGC(display_, host, 0, nullptr);
+  XSync(display_, False);
   if (!trap.Succeeded()) return false;
   host_ = HostWindow{host, attributes.visual, attributes.depth, attributes.colormap, Rect{}, Size{}};
   host_->rect = PrimaryRoot();

@@ -105,6 +105,8 @@ class X11Backend final : public Backend {
   };
 
   OurWindow* Find(WindowId window);
+  // The graphics context for drawing into the window: one of its screen and depth.
+  GC GcFor(const OurWindow& window) const { return window.host != None && host_gc_ ? host_gc_ : gc_; }
   void MoveResize(OurWindow& window, const Rect& bounds);
   Rect PrimaryRoot();
   void GrabKeyboard(OurWindow& window);
@@ -125,7 +127,8 @@ class X11Backend final : public Backend {
   Display* display_;
   Atoms atoms_;
   PresentExtension present_;
-  GC gc_ = nullptr;
+  GC gc_ = nullptr;       // for the default screen's depth
+  GC host_gc_ = nullptr;  // for the host's screen and depth, which our windows in it share
   ::Cursor blank_cursor_ = None;
   DockWindows docks_;
   posix::TerminationSignals& signals_ = posix::TerminationSignals::OfProcess();

@@ -157,7 +157,7 @@ void X11Backend::Dispatch(XEvent& event) {
   switch (event.type) {
     case Expose:
       if (window->back_buffer)
-        window->back_buffer->Put(window->xid, gc_,
+        window->back_buffer->Put(window->xid, GcFor(*window),
                                  Rect{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
                                       event.xexpose.y + event.xexpose.height});
       break;

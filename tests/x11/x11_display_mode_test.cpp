@@ -16,7 +16,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -175,16 +177,38 @@ class DisplayMode : public X11Test {
     return std::make_unique<SaverProcess>(arguments, environment, dir_ + "/stderr");
   }
 
-  // A part of the window's pixels as 0xRRGGBB (24-bit TrueColor servers), row by row.
+  // A part of the window's pixels as 0xRRGGBB, row by row, each channel's bits as the
+  // window's TrueColor visual holds them, at the top of its byte (see Reduced).
   std::vector<std::uint32_t> Capture(Window window, const Rect& part) {
     std::vector<std::uint32_t> pixels;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(desktop_, window, &attributes)) return pixels;
+    const Visual& visual = *attributes.visual;
+    channel_masks_ = {visual.red_mask, visual.green_mask, visual.blue_mask};
     XImage* image = XGetImage(desktop_, window, part.left, part.top, unsigned(part.Width()), unsigned(part.Height()),
                               AllPlanes, ZPixmap);
     if (!image) return pixels;
     for (int y = 0; y < part.Height(); ++y)
-      for (int x = 0; x < part.Width(); ++x) pixels.push_back(std::uint32_t(XGetPixel(image, x, y) & 0xFFFFFF));
+      for (int x = 0; x < part.Width(); ++x) {
+        const unsigned long pixel = XGetPixel(image, x, y);
+        std::uint32_t rgb = 0;
+        for (const unsigned long mask : channel_masks_) {
+          const int bits = std::popcount(mask);
+          rgb = rgb << 8 | std::uint32_t(((pixel & mask) >> std::countr_zero(mask)) << (8 - std::min(bits, 8)));
+        }
+        pixels.push_back(rgb);
+      }
     XDestroyImage(image);
     return pixels;
+  }
+  // 0xRRGGBB as the last window captured can hold it: each channel's top bits.
+  std::uint32_t Reduced(std::uint32_t rgb) const {
+    std::uint32_t kept = 0;
+    for (int channel = 0; channel < 3; ++channel) {
+      const int bits = std::min(std::popcount(channel_masks_[std::size_t(channel)]), 8);
+      kept |= (0xFFu << (8 - bits) & 0xFFu) << (16 - 8 * channel);
+    }
+    return rgb & kept;
   }
 
   // The cycle state (1..70) that `part` of the window shows with the picture at (left, top)
@@ -199,7 +223,7 @@ class DisplayMode : public X11Test {
     for (int y = part.top; y < part.bottom; ++y)
       for (int x = part.left; x < part.right; ++x) {
         const bool in_picture = x >= left && x < left + kPictureWidth && y >= top && y < top + kPictureHeight;
-        if (!in_picture && at(x, y) != 0xFFFFFF) return 0;
+        if (!in_picture && at(x, y) != Reduced(0xFFFFFF)) return 0;
       }
     for (std::size_t k = 0; k < states.size(); ++k) {
       bool same = true;
@@ -207,7 +231,7 @@ class DisplayMode : public X11Test {
         const TRGB32* row = states[k].Row(y - top);
         for (int x = std::max(left, part.left); x < std::min(left + kPictureWidth, part.right) && same; ++x) {
           const TRGB32 p = row[x - left];
-          same = at(x, y) == (std::uint32_t(p.R) << 16 | std::uint32_t(p.G) << 8 | p.B);
+          same = at(x, y) == Reduced(std::uint32_t(p.R) << 16 | std::uint32_t(p.G) << 8 | p.B);
         }
       }
       if (same) return int(k) + 1;
@@ -257,6 +281,7 @@ class DisplayMode : public X11Test {
     return true;
   }
 
+  std::array<unsigned long, 3> channel_masks_{0xFF0000, 0xFF00, 0xFF};
   const Bitmap32 picture_ = TestPicture();
   const std::vector<Bitmap32> states_ = CycleStates(picture_);
   std::string dir_;
@@ -431,6 +456,57 @@ TEST_F(DisplayMode, TerminationSignalWhileItConnectsEndsItWithStatusZero) {
     EXPECT_EQ(saver->Stderr(), "");
   }
   EXPECT_TRUE(ChildrenGoneWithin(host, 2000));
+}
+
+// Hosts of another visual than the default one: an ARGB window (compositing desktops make
+// them), and windows on the server's other screens (in the suite a 16-bit one).
+TEST_F(DisplayMode, DrawsIntoHostsOfAnyVisualDepthAndScreen) {
+  struct Host {
+    std::string what;
+    int screen;
+    Visual* visual;
+    int depth;
+  };
+  std::vector<Host> hosts;
+  XVisualInfo argb{};
+  if (XMatchVisualInfo(desktop_, DefaultScreen(desktop_), 32, TrueColor, &argb))
+    hosts.push_back({"a 32-bit ARGB window", DefaultScreen(desktop_), argb.visual, 32});
+  else
+    ADD_FAILURE() << "the server has no 32-bit visual";
+  for (int screen = 0; screen < ScreenCount(desktop_); ++screen)
+    if (screen != DefaultScreen(desktop_))
+      hosts.push_back({"a window on screen " + std::to_string(screen) + " (depth " +
+                           std::to_string(DefaultDepth(desktop_, screen)) + ")",
+                       screen, DefaultVisual(desktop_, screen), DefaultDepth(desktop_, screen)});
+  if (const char* screens = std::getenv("VORLENDAZE_EXPECT_SCREENS")) {
+    EXPECT_EQ(ScreenCount(desktop_), std::atoi(screens));
+  }
+  for (const Host& h : hosts) {
+    const Window root = RootWindow(desktop_, h.screen);
+    XSetWindowAttributes attributes{};
+    attributes.colormap = XCreateColormap(desktop_, root, h.visual, AllocNone);
+    const Window host = XCreateWindow(desktop_, root, 40, 30, 320, 240, 0, h.depth, InputOutput, h.visual,
+                                      CWColormap | CWBorderPixel | CWBackPixel, &attributes);
+    XMapWindow(desktop_, host);
+    ASSERT_TRUE(WaitForMapState(host, IsViewable)) << h.what;  // a window manager maps it in its frame
+    auto saver = Start({"--window-id", Hex(host), "--picture", picture_file_});
+    EXPECT_TRUE(ShowsCycle(host, 320, 240)) << h.what << ": " << saver->Stderr();
+    if (h.depth == 32) {
+      XImage* image = XGetImage(desktop_, host, 0, 0, 320, 240, AllPlanes, ZPixmap);
+      ASSERT_NE(image, nullptr);
+      int see_through = 0;
+      for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) see_through += (XGetPixel(image, x, y) >> 24) != 0xFF;
+      XDestroyImage(image);
+      EXPECT_EQ(see_through, 0) << h.what << ": pixels whose alpha is not opaque";
+    }
+    saver->Signal(SIGTERM);
+    EXPECT_EQ(saver->WaitForExit(10000), 0) << h.what;
+    EXPECT_EQ(saver->Stderr(), "") << h.what;
+    XDestroyWindow(desktop_, host);
+    XFreeColormap(desktop_, attributes.colormap);
+    XSync(desktop_, False);
+  }
 }
 
 TEST_F(DisplayMode, KeysPointerAndTaskbarStayTheHosts) {
