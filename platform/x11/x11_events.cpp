@@ -147,6 +147,7 @@ void X11Backend::Dispatch(XEvent& event) {
     return;
   }
   if (event.type == DestroyNotify) docks_.Forget(event.xdestroywindow.window);
+  if (event.type == MapNotify && docks_.MappedAgain(event.xmap.window)) return;
   WindowId id = 0;
   for (auto& [window_id, window] : windows_)
     if (window.xid == event.xany.window) id = window_id;
