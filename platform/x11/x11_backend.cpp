@@ -56,6 +56,11 @@ X11Backend::X11Backend(Display* display)
     : display_(display), atoms_(InternAtoms(display_)), present_(QueryPresentExtension(display_)), docks_(display_, atoms_) {
   gc_ = XCreateGC(display_, DefaultRootWindow(display_), 0, nullptr);
   blank_cursor_ = MakeBlankCursor(display_);
+  // The screen's size changes (RandR: a monitor plugged, a mode chosen) reach us as the root
+  // window's; a host's window is watched instead, once we are in one (HostIn).
+  XSelectInput(display_, DefaultRootWindow(display_), StructureNotifyMask);
+  const Rect primary = PrimaryOutputRect(display_);
+  display_size_ = Size{primary.Width(), primary.Height()};
   // When the connection breaks there is no way to unmap through it; the server itself may
   // still be alive (we were killed off it), so the panel is mapped again over a new one.
   OnConnectionLost([this, name = std::string(DisplayString(display_))] {

@@ -121,6 +121,7 @@ class X11Backend final : public Backend {
   std::optional<std::uint64_t> NextFrameDueNs();
   void DispatchCrossing(const XCrossingEvent& crossing);
   void DispatchHostEvent(const XEvent& event);
+  void DispatchRootEvent(XEvent& event);
   // The first window created that still exists: the program's main window.
   OurWindow* MainWindow();
 
@@ -133,6 +134,7 @@ class X11Backend final : public Backend {
   DockWindows docks_;
   posix::TerminationSignals& signals_ = posix::TerminationSignals::OfProcess();
   std::optional<HostWindow> host_;  // the display modes' window to draw in
+  Size display_size_;               // the primary display's, as the toolkit last heard of it
   std::string last_error_;          // as last reported
   std::map<WindowId, OurWindow> windows_;
   std::map<RegionId, TrackingRegion> regions_;
