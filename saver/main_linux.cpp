@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/posix_process.h"
 #include "platform/wayland/wayland_factory.h"
 #include "platform/x11/x11_factory.h"
 #include "saver/Vorlendaze.h"
@@ -67,6 +68,8 @@ std::unique_ptr<vorlendaze::platform::Backend> MakeDesktopBackend(std::string& e
 
 int main(int argc, char** argv) {
   using namespace vorlendaze;
+  // Before anything that takes time (the command line, connecting): a host may end us at once.
+  platform::posix::PrepareProcess();
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const ProgramRequest request = command_line::ReadCommandLine(arguments, std::getenv("XSCREENSAVER_WINDOW"));
   switch (request.kind) {
@@ -92,6 +95,9 @@ int main(int argc, char** argv) {
   if (!backend) return Fail(error);
   const std::filesystem::path program_folder = backend->ProgramPath().parent_path();
   toolkit::Application->UseBackend(std::move(backend));
+  // Nobody watches a host's window for errors: the picture it showed last stays until its
+  // file can be read again.
+  toolkit::Application->KeepLastPictureOnFailedReread = host_window;
   if (request.picture) {
     const std::string& picture = *request.picture;
     toolkit::Application->ReadInstead(program_folder / "Screensaver.bmp",

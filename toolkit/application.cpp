@@ -46,6 +46,7 @@ void TApplication::UseBackend(std::unique_ptr<platform::Backend> backend) {
     backend_.reset();
   }
   read_instead_.clear();
+  KeepLastPictureOnFailedReread = false;
   backend_ = std::move(backend);
   // Once per program; registered after the first backend was made, so run before anything
   // that backend set up for itself is torn down.

@@ -35,6 +35,11 @@ class TApplication {
   void ReadInstead(const std::filesystem::path& file, const std::filesystem::path& instead);
   // The file to read when the program opens `file`.
   std::filesystem::path FileToRead(const std::filesystem::path& file) const;
+  // A host's display mode has no one to see an error and end it: a picture read again that
+  // cannot be read (a file being saved in place, briefly missing) keeps the one shown last,
+  // says why once and leaves the exit status alone (TPicture::LoadFromFile). Kept until
+  // another backend is handed over.
+  bool KeepLastPictureOnFailedReread = false;
 
   // Prepares a fresh run with the command-line arguments after the program's name, as main
   // chose them for the program: drops whatever a previous run left.

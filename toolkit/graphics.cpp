@@ -98,6 +98,7 @@ bool TPicture::LoadFromFile(const std::string& FileName) {
   std::unique_ptr<image::OpenedPicture> file =
       any_kind ? image::OpenAnyPicture(read, reason) : image::OpenBmpPicture(read, reason);
   if (!file) {
+    if (KeepLastPicture(file_name, reason)) return true;
     ReportLoadError(file_name, reason);
     return false;
   }
@@ -122,17 +123,36 @@ bool TPicture::ReadAgainUnchanged(const std::string& file_name) {
   const std::filesystem::path path(std::u8string(file_name.begin(), file_name.end()));
   if (!image::ReadFileIdentity(path, now, ignored) || !(now == decoded_photo_->identity) ||
       !Inside(PartToHold(), decoded_photo_->part)) {
-    decoded_photo_.reset();
+    // Kept for a read that fails: given up only once another picture is decoded.
+    if (!KeepsDecoded()) decoded_photo_.reset();
     return false;
   }
   // Copied into the memory the picture holds: no fresh pages to fault in.
-  const std::int32_t width = Width(), height = Height();
+  const std::int32_t width = decoded_photo_->width, height = decoded_photo_->height;
   Bitmap32 pixels = bitmap_.TakePixels();
   pixels = decoded_photo_->pixels;
   file_.reset();
   decoded_ = true;
   bitmap_.Assign(std::move(pixels), width, height, decoded_photo_->part);
+  reread_failure_reported_ = false;
   if (OnChange) OnChange();
+  return true;
+}
+
+bool TPicture::KeepsDecoded() const { return Application->KeepLastPictureOnFailedReread; }
+
+bool TPicture::KeepLastPicture(const std::string& file_name, const std::string& reason) {
+  if (!KeepsDecoded() || !decoded_photo_ || decoded_photo_->file_name != file_name) return false;
+  if (!reread_failure_reported_) ReportWarning("Cannot load picture \"" + file_name + "\": " + reason);
+  reread_failure_reported_ = true;
+  const bool resized = decoded_photo_->width != Width() || decoded_photo_->height != Height();
+  Bitmap32 pixels = bitmap_.TakePixels();
+  pixels = decoded_photo_->pixels;
+  file_.reset();
+  file_name_ = file_name;
+  decoded_ = true;
+  bitmap_.Assign(std::move(pixels), decoded_photo_->width, decoded_photo_->height, decoded_photo_->part);
+  if (resized && OnChange) OnChange();
   return true;
 }
 
@@ -182,17 +202,19 @@ TBitmap* TPicture::Bitmap() {
   // The file is let go below: on some desktops an open file cannot be replaced or removed.
   if (!ok) {
     file_.reset();
+    if (KeepLastPicture(file_name_, reason)) return &bitmap_;
     decoded_photo_.reset();
     ReportLoadError(file_name_, reason);
     bitmap_.Assign(Bitmap32{}, Width(), Height(), {});
     file_name_.clear();
     return &bitmap_;
   }
-  if (file_->CostlyToDecode()) {
-    decoded_photo_ = Decoded{file_name_, file_->Identity(), part, pixels};
+  if (file_->CostlyToDecode() || KeepsDecoded()) {
+    decoded_photo_ = Decoded{file_name_, file_->Identity(), Width(), Height(), part, pixels};
   } else {
     decoded_photo_.reset();
   }
+  reread_failure_reported_ = false;
   file_.reset();
   bitmap_.Assign(std::move(pixels), Width(), Height(), part);
   return &bitmap_;

@@ -81,6 +81,10 @@ class TPicture : public TObject {
   // was decoded to then, without decoding again.
   // On failure reports "Cannot load picture "<file>": <reason>" the desktop's way (which also
   // makes the program's exit status 1), keeps the picture as it was, and returns false.
+  // With TApplication::KeepLastPictureOnFailedReread, a file read again after it was shown
+  // that fails (to open here, or to decode in Bitmap()) gives the pixels it was last decoded
+  // to instead, reports why once until a read succeeds again, without touching the exit
+  // status, and this returns true; the next load tries the file again.
   bool LoadFromFile(const std::string& FileName);
   // Replaces the picture with a PNG image held in memory; false and reason on failure.
   bool LoadFromPng(std::span<const unsigned char> png, std::string& reason);
@@ -108,14 +112,22 @@ class TPicture : public TObject {
   struct Decoded {
     std::string file_name;
     image::bmp::FileIdentity identity;
+    std::int32_t width = 0, height = 0;
     Rect part;
     Bitmap32 pixels;
   };
   bool ReadAgainUnchanged(const std::string& file_name);
+  // The last good pixels kept (KeepLastPictureOnFailedReread) and a read of `file_name`
+  // failed: shows them again and says why, once. False when there are none to show.
+  bool KeepLastPicture(const std::string& file_name, const std::string& reason);
+  bool KeepsDecoded() const;
   std::string file_name_;                        // the file the picture came from, or ""
   bool any_kind_ = false;                        // the file may be of any kind (read instead)
   std::unique_ptr<image::OpenedPicture> file_;   // opened, its pixels not decoded yet
+  // A photo's pixels as decoded; with KeepLastPictureOnFailedReread, any picture's, kept until
+  // another is decoded.
   std::optional<Decoded> decoded_photo_;
+  bool reread_failure_reported_ = false;
   bool decoded_ = true;                 // the bitmap holds what was loaded last
   TBitmap bitmap_;
   Bitmap32 spare_;  // the pixels held before the last load, to decode the next ones into

@@ -32,8 +32,9 @@ extern template void Val<std::int32_t>(std::string_view, std::int32_t&, int&);
 extern template void Val<std::int64_t>(std::string_view, std::int64_t&, int&);
 
 // Text as one line for an error report: control characters (a newline in an argument, an
-// escape sequence in a file name) shown as \n, \r, \t or \xHH; everything else, UTF-8
-// included, as it is.
+// escape sequence in a file name) shown as \n, \r, \t or \xHH; bytes that are not UTF-8 as
+// \xHH each; C1 controls and the line and paragraph separators as \uHHHH; everything else,
+// UTF-8 included, as it is.
 std::string OneLine(std::string_view Text);
 
 // Rounds to the nearest integer, halves to the even neighbour (0.5 -> 0, 1.5 -> 2, -2.5 -> -2).

@@ -53,8 +53,10 @@ bool IsWindowVisible(HWND Wnd) {
 }
 
 void ReportError(std::string_view Message) {
-  Backend().ReportError(OneLine(Message));
+  ReportWarning(Message);
   Application->ExitCode = 1;
 }
+
+void ReportWarning(std::string_view Message) { Backend().ReportError(OneLine(Message)); }
 
 }  // namespace vorlendaze::toolkit

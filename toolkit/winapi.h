@@ -32,5 +32,8 @@ bool IsWindowVisible(HWND Wnd);
 // Shows an error message the desktop's way (stderr line, message box) and makes the
 // program's exit status 1.
 void ReportError(std::string_view Message);
+// The same line on the desktop's error channel, for something the program carries on from:
+// the exit status stays as it is.
+void ReportWarning(std::string_view Message);
 
 }  // namespace vorlendaze::toolkit

@@ -5,6 +5,8 @@
 
 #include <csignal>
 
+#include "platform/posix/posix_signals.h"
+
 namespace vorlendaze::platform::posix {
 
 void PrepareProcess() {
@@ -18,6 +20,7 @@ void PrepareProcess() {
     }
   }
   std::signal(SIGPIPE, SIG_IGN);
+  TerminationSignals::OfProcess();
 }
 
 }  // namespace vorlendaze::platform::posix

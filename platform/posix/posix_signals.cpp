@@ -29,6 +29,11 @@ void OnSignal(int number) {
 
 }  // namespace
 
+TerminationSignals& TerminationSignals::OfProcess() {
+  static TerminationSignals signals;
+  return signals;
+}
+
 TerminationSignals::TerminationSignals() {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;

@@ -5,12 +5,19 @@
 // brings the panel back. Faults (SIGSEGV, SIGABRT, SIGBUS, ...) and SIGKILL are left to end
 // the process: the desktop recovers by itself (X11: the server maps the panel again, see
 // DockWindows; Wayland: the compositor drops our surface).
+//
+// There is one set for the process, installed as early as the program can (PrepareProcess,
+// first thing in main): a signal that comes before any window exists, while the program is
+// still connecting, waits in the pipe for the first main window instead of killing it.
 #pragma once
 
 namespace vorlendaze::platform::posix {
 
 class TerminationSignals {
  public:
+  // The process's set, installed at the first call.
+  static TerminationSignals& OfProcess();
+
   TerminationSignals();
   ~TerminationSignals();
   TerminationSignals(const TerminationSignals&) = delete;

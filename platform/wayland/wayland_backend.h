@@ -108,7 +108,7 @@ class WaylandBackend final : public Backend, private InputEvents {
   void KeyPressed(wl_surface* surface, std::uint32_t key) override;
 
   std::unique_ptr<Connection> connection_;
-  posix::TerminationSignals signals_;
+  posix::TerminationSignals& signals_ = posix::TerminationSignals::OfProcess();
   std::unique_ptr<Cover> prepared_;  // made before any window, taken by the first
   std::map<WindowId, OurWindow> windows_;
   std::map<RegionId, TrackingRegion> regions_;

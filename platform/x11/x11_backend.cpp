@@ -56,6 +56,11 @@ X11Backend::X11Backend(Display* display)
     : display_(display), atoms_(InternAtoms(display_)), present_(QueryPresentExtension(display_)), docks_(display_, atoms_) {
   gc_ = XCreateGC(display_, DefaultRootWindow(display_), 0, nullptr);
   blank_cursor_ = MakeBlankCursor(display_);
+  // The screen's size changes (RandR: a monitor plugged, a mode chosen) reach us as the root
+  // window's; a host's window is watched instead, once we are in one (HostIn).
+  XSelectInput(display_, DefaultRootWindow(display_), StructureNotifyMask);
+  const Rect primary = PrimaryOutputRect(display_);
+  display_size_ = Size{primary.Width(), primary.Height()};
   // When the connection breaks there is no way to unmap through it; the server itself may
   // still be alive (we were killed off it), so the panel is mapped again over a new one.
   OnConnectionLost([this, name = std::string(DisplayString(display_))] {
@@ -68,6 +73,7 @@ X11Backend::~X11Backend() {
   docks_.Show();
   while (!windows_.empty()) DestroyWindow(windows_.begin()->first);
   XFreeCursor(display_, blank_cursor_);
+  if (host_gc_) XFreeGC(display_, host_gc_);
   XFreeGC(display_, gc_);
   XCloseDisplay(display_);
 }
@@ -87,6 +93,10 @@ bool X11Backend::HostIn(Window host) {
     return false;
   // Its size changes and its end come to us as well as to its owner.
   XSelectInput(display_, host, attributes.your_event_mask | StructureNotifyMask);
+  // Our windows in it are of its visual and depth, on its screen: a context made for the
+  // default root would fail every put there (BadMatch) and show nothing.
+  host_gc_ = XCreateGC(display_, host, 0, nullptr);
+  XSync(display_, False);
   if (!trap.Succeeded()) return false;
   host_ = HostWindow{host, attributes.visual, attributes.depth, attributes.colormap, Rect{}, Size{}};
   host_->rect = PrimaryRoot();

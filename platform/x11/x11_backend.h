@@ -105,6 +105,8 @@ class X11Backend final : public Backend {
   };
 
   OurWindow* Find(WindowId window);
+  // The graphics context for drawing into the window: one of its screen and depth.
+  GC GcFor(const OurWindow& window) const { return window.host != None && host_gc_ ? host_gc_ : gc_; }
   void MoveResize(OurWindow& window, const Rect& bounds);
   Rect PrimaryRoot();
   void GrabKeyboard(OurWindow& window);
@@ -119,17 +121,20 @@ class X11Backend final : public Backend {
   std::optional<std::uint64_t> NextFrameDueNs();
   void DispatchCrossing(const XCrossingEvent& crossing);
   void DispatchHostEvent(const XEvent& event);
+  void DispatchRootEvent(XEvent& event);
   // The first window created that still exists: the program's main window.
   OurWindow* MainWindow();
 
   Display* display_;
   Atoms atoms_;
   PresentExtension present_;
-  GC gc_ = nullptr;
+  GC gc_ = nullptr;       // for the default screen's depth
+  GC host_gc_ = nullptr;  // for the host's screen and depth, which our windows in it share
   ::Cursor blank_cursor_ = None;
   DockWindows docks_;
-  posix::TerminationSignals signals_;
+  posix::TerminationSignals& signals_ = posix::TerminationSignals::OfProcess();
   std::optional<HostWindow> host_;  // the display modes' window to draw in
+  Size display_size_;               // the primary display's, as the toolkit last heard of it
   std::string last_error_;          // as last reported
   std::map<WindowId, OurWindow> windows_;
   std::map<RegionId, TrackingRegion> regions_;

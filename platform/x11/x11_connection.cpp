@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <utility>
 #include <unistd.h>
 
 namespace vorlendaze::platform::x11 {
@@ -40,8 +42,15 @@ int HandleXError(Display* display, XErrorEvent* error) {
       return 0;
     }
   }
-  for (const SerialRange& range : quiet_serials)
-    if (range.first != 0 && error->serial >= range.first && error->serial <= range.last) return 0;
+  // A window gone under a put is nothing to say; any other failure there (BadMatch: nothing
+  // shown) is, once per kind.
+  const bool vanished = error->error_code == BadWindow || error->error_code == BadDrawable;
+  for (const SerialRange& range : quiet_serials) {
+    if (range.first == 0 || error->serial < range.first || error->serial > range.last) continue;
+    if (vanished) return 0;
+    static std::set<std::pair<int, int>> said;
+    if (!said.insert({error->error_code, error->request_code}).second) return 0;
+  }
   char text[256];
   XGetErrorText(display, error->error_code, text, sizeof text);
   std::fprintf(stderr, "%s: X error: %s (request %d.%d, resource 0x%lx)\n",

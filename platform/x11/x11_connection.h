@@ -55,9 +55,10 @@ class ErrorTrap {
   ErrorTrap* outer_;
 };
 
-// Lets the requests with serials first..last fail quietly: requests whose errors are expected
-// at times and harmless, but which we do not wait for (a put into a window that may be gone;
-// Xlib may split one put into several requests).
+// Lets the requests with serials first..last fail quietly when their window or drawable is
+// gone: requests whose errors are expected at times and harmless, but which we do not wait
+// for (a put into a window that may be gone; Xlib may split one put into several requests).
+// Any other error of theirs is said, once per error and request.
 void MayFailQuietly(Display* display, unsigned long first, unsigned long last);
 
 // Runs `on_lost` when the connection to the server breaks (server gone, client killed).

@@ -1,11 +1,13 @@
 // The event loop: X events, termination signals and the wait for the next timer deadline.
 #include <X11/extensions/Xpresent.h>
+#include <X11/extensions/Xrandr.h>
 #include <poll.h>
 
 #include <algorithm>
 #include <climits>
 
 #include "platform/x11/x11_backend.h"
+#include "platform/x11/x11_outputs.h"
 
 namespace vorlendaze::platform::x11 {
 
@@ -133,6 +135,16 @@ void X11Backend::DispatchHostEvent(const XEvent& event) {
   if (OurWindow* main = MainWindow(); main && main->events) main->events->DisplayResized();
 }
 
+void X11Backend::DispatchRootEvent(XEvent& event) {
+  if (event.type != ConfigureNotify) return;
+  XRRUpdateConfiguration(&event);  // Xlib's idea of the screen's size, which RandR answers use
+  const Rect primary = PrimaryOutputRect(display_);
+  const Size size{primary.Width(), primary.Height()};
+  if (size == display_size_) return;
+  display_size_ = size;
+  if (OurWindow* main = MainWindow(); main && main->events) main->events->DisplayResized();
+}
+
 void X11Backend::Dispatch(XEvent& event) {
   if (event.type == GenericEvent && event.xcookie.extension == present_.opcode) {
     DispatchPresent(event);
@@ -142,11 +154,16 @@ void X11Backend::Dispatch(XEvent& event) {
     DispatchHostEvent(event);
     return;
   }
+  if (!host_ && event.xany.window == DefaultRootWindow(display_)) {
+    DispatchRootEvent(event);
+    return;
+  }
   if (event.type == EnterNotify || event.type == LeaveNotify) {
     DispatchCrossing(event.xcrossing);
     return;
   }
   if (event.type == DestroyNotify) docks_.Forget(event.xdestroywindow.window);
+  if (event.type == MapNotify && docks_.MappedAgain(event.xmap.window)) return;
   WindowId id = 0;
   for (auto& [window_id, window] : windows_)
     if (window.xid == event.xany.window) id = window_id;
@@ -157,7 +174,7 @@ void X11Backend::Dispatch(XEvent& event) {
   switch (event.type) {
     case Expose:
       if (window->back_buffer)
-        window->back_buffer->Put(window->xid, gc_,
+        window->back_buffer->Put(window->xid, GcFor(*window),
                                  Rect{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
                                       event.xexpose.y + event.xexpose.height});
       break;

@@ -40,6 +40,10 @@ Bool IsCompletion(Display*, XEvent* event, XPointer arg) {
 BackBufferImage::BackBufferImage(Display* display, Visual* visual, int depth)
     : display_(display), visual_(visual), depth_(depth) {
   if (XShmQueryExtension(display)) completion_type_ = XShmGetEventBase(display) + ShmCompletion;
+  // An ARGB window (compositing desktops make them) takes the fourth byte as alpha: our
+  // pixels' spare byte would make it see-through.
+  if ((visual_->c_class == TrueColor || visual_->c_class == DirectColor) && depth_ == 32)
+    alpha_mask_ = 0xFFFFFFFFul & ~(visual_->red_mask | visual_->green_mask | visual_->blue_mask);
 }
 
 BackBufferImage::~BackBufferImage() { Release(); }
@@ -99,7 +103,7 @@ bool BackBufferImage::CreatePlain(std::int32_t width, std::int32_t height) {
   if (!image_) return false;
   // Our memory order is B, G, R, X: little-endian 0xXXRRGGBB; Xlib swaps for the server.
   image_->byte_order = LSBFirst;
-  if (NativeOrder() && image_->bytes_per_line == width * 4) {
+  if (NativeOrder() && alpha_mask_ == 0 && image_->bytes_per_line == width * 4) {
     // XPutImage copies while it is called: the surface itself can be the image.
     image_->data = reinterpret_cast<char*>(surface_.data());
     image_is_surface_ = true;
@@ -126,7 +130,7 @@ bool BackBufferImage::Allocate(std::int32_t width, std::int32_t height, TRGB32 f
   if (width <= 0 || height <= 0) return false;
   const std::size_t count = std::size_t(width) * std::size_t(height);
   if (completion_type_ >= 0 && CreateShared(width, height)) {
-    if (NativeOrder() && image_->bytes_per_line == width * 4) {
+    if (NativeOrder() && alpha_mask_ == 0 && image_->bytes_per_line == width * 4) {
       // The toolkit draws straight into the shared image: no copy on the way to the server.
       pixels_ = reinterpret_cast<TRGB32*>(image_->data);
       image_is_surface_ = true;
@@ -159,7 +163,7 @@ Surface BackBufferImage::View() {
 unsigned long BackBufferImage::NativePixel(TRGB32 pixel) const {
   if (visual_->c_class == TrueColor || visual_->c_class == DirectColor)
     return Channel(pixel.R, visual_->red_mask) | Channel(pixel.G, visual_->green_mask) |
-           Channel(pixel.B, visual_->blue_mask);
+           Channel(pixel.B, visual_->blue_mask) | alpha_mask_;
   // Palette visuals: black or white by brightness, enough to see the picture's place.
   const int brightness = (299 * pixel.R + 587 * pixel.G + 114 * pixel.B) / 1000;
   const int screen = DefaultScreen(display_);
@@ -172,8 +176,12 @@ void BackBufferImage::CopyToImage(const Rect& part) {
   for (std::int32_t y = part.top; y < part.bottom; ++y) {
     const TRGB32* row = pixels_ + std::size_t(y) * std::size_t(width_);
     if (native) {
-      std::memcpy(image_->data + std::size_t(y) * std::size_t(image_->bytes_per_line) + std::size_t(part.left) * 4,
-                  row + part.left, std::size_t(part.Width()) * 4);
+      char* line = image_->data + std::size_t(y) * std::size_t(image_->bytes_per_line) + std::size_t(part.left) * 4;
+      std::memcpy(line, row + part.left, std::size_t(part.Width()) * 4);
+      if (alpha_mask_ != 0) {
+        auto* words = reinterpret_cast<std::uint32_t*>(line);  // 32-bit aligned: 4-byte pixels
+        for (std::int32_t x = 0; x < part.Width(); ++x) words[x] |= std::uint32_t(alpha_mask_);
+      }
     } else {
       for (std::int32_t x = part.left; x < part.right; ++x) XPutPixel(image_, x, y, NativePixel(row[x]));
     }

@@ -43,6 +43,7 @@ class BackBufferImage {
   Display* display_;
   Visual* visual_;
   int depth_;
+  unsigned long alpha_mask_ = 0;  // a depth-32 visual's bits beyond red, green, blue: set, opaque
   int completion_type_ = -1;  // ShmCompletion's event number; -1: no MIT-SHM
   std::vector<TRGB32> surface_;  // the surface, unless it is the shared image itself
   TRGB32* pixels_ = nullptr;     // the surface's pixels

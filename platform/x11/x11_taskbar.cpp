@@ -90,6 +90,14 @@ void DockWindows::Show() {
 
 void DockWindows::Forget(Window destroyed) { std::erase(hidden_, destroyed); }
 
+bool DockWindows::MappedAgain(Window mapped) {
+  if (std::find(hidden_.begin(), hidden_.end(), mapped) == hidden_.end()) return false;
+  ErrorTrap trap(display_);  // it may be gone by now
+  XUnmapWindow(display_, mapped);
+  trap.Succeeded();
+  return true;
+}
+
 void MapAgainOnNewConnection(const char* display_name, const std::vector<Window>& windows) {
   if (windows.empty()) return;
   Display* display = XOpenDisplay(display_name);

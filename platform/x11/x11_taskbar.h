@@ -31,6 +31,9 @@ class DockWindows {
   void Show();
   // A window was destroyed (DestroyNotify, selected on every hidden dock).
   void Forget(Window destroyed);
+  // A window was mapped (MapNotify): a hidden dock that its panel mapped again (tint2 does on
+  // every change of the screen) is unmapped again. True when it was one of ours.
+  bool MappedAgain(Window mapped);
   const std::vector<Window>& Hidden() const { return hidden_; }
 
  private:

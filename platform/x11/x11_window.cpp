@@ -244,7 +244,7 @@ void X11Backend::Present(WindowId id, const Rect& changed) {
   if (!window || window->destroyed || !window->back_buffer) return;
   if (!window->frames)
     window->frames = std::make_unique<FramePacer>(display_, present_, window->xid, PrimaryRefreshHz(display_));
-  window->frames->Present(*window->back_buffer, gc_, changed, MonotonicNs());
+  window->frames->Present(*window->back_buffer, GcFor(*window), changed, MonotonicNs());
 }
 
 bool X11Backend::FramePending(WindowId id) {

@@ -4,9 +4,13 @@
 // picture); a picture of another size gets memory of its own size.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <utility>
 #include <vector>
 
+#include "toolkit/application.h"
 #include "toolkit/graphics.h"
 #include "tests/support/test_files.h"
 #include "tests/toolkit/toolkit_fixture.h"
@@ -46,6 +50,78 @@ TEST_F(Picture, ReadingAgainDecodesIntoTheMemoryItHeld) {
   WriteBmp24(file, Pattern(50, 20));
   ASSERT_TRUE(picture.LoadFromFile(file.string()));
   EXPECT_TRUE(SameRgb(std::as_const(*picture.Bitmap()).Pixels(), Pattern(50, 20)));
+}
+
+std::vector<char> Contents(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Overwrite(const std::filesystem::path& path, const std::vector<char>& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// What a file being replaced can hold at the moment it is read again.
+struct Spoiled {
+  const char* what;
+  std::function<void(const std::filesystem::path&, std::vector<char>)> spoil;
+};
+const Spoiled kSpoiled[] = {
+    {"missing", [](const auto& path, auto) { std::filesystem::remove(path); }},
+    {"empty", [](const auto& path, auto) { Overwrite(path, {}); }},
+    {"cut in the header", [](const auto& path, auto bytes) { bytes.resize(20); Overwrite(path, bytes); }},
+    {"cut in the pixels", [](const auto& path, auto bytes) { bytes.resize(bytes.size() / 2); Overwrite(path, bytes); }},
+    {"not a picture", [](const auto& path, auto) { Overwrite(path, {'G', 'I', 'F', '8', '9', 'a', 0, 0}); }},
+};
+
+// The display modes: nobody sees an error in a host's window, and the file comes right again.
+TEST_F(Picture, WhenToldAFailedRereadKeepsTheLastPictureAndSaysWhyOnce) {
+  toolkit::Application->KeepLastPictureOnFailedReread = true;
+  for (const Spoiled& c : kSpoiled) {
+    WriteBmp24(file, Pattern(40, 30));
+    const std::vector<char> whole = Contents(file);
+    toolkit::TPicture picture;
+    ASSERT_TRUE(picture.LoadFromFile(file.string())) << c.what;
+    (*picture.Bitmap()->ScanLine(0))[0] = TRGB32{1, 2, 3, 0};  // edited, as the hue cycle does
+    const std::size_t errors = desktop.Errors().size();
+
+    c.spoil(file, whole);
+    for (int reread = 1; reread <= 2; ++reread) {
+      EXPECT_TRUE(picture.LoadFromFile(file.string())) << c.what << ", re-read " << reread;
+      EXPECT_TRUE(SameRgb(std::as_const(*picture.Bitmap()).Pixels(), Pattern(40, 30))) << c.what << ", re-read " << reread;
+      EXPECT_EQ(picture.Width(), 40);
+    }
+    ASSERT_EQ(desktop.Errors().size(), errors + 1) << c.what;
+    EXPECT_NE(desktop.Errors().back().find("Cannot load picture"), std::string::npos) << desktop.Errors().back();
+    EXPECT_EQ(toolkit::Application->ExitCode, 0) << c.what;
+
+    WriteBmp24(file, Pattern(64, 48));  // whole again, another picture
+    EXPECT_TRUE(picture.LoadFromFile(file.string())) << c.what;
+    EXPECT_TRUE(SameRgb(std::as_const(*picture.Bitmap()).Pixels(), Pattern(64, 48))) << c.what;
+    // A later failure is said again.
+    c.spoil(file, Contents(file));
+    EXPECT_TRUE(picture.LoadFromFile(file.string())) << c.what;
+    EXPECT_TRUE(SameRgb(std::as_const(*picture.Bitmap()).Pixels(), Pattern(64, 48))) << c.what;
+    EXPECT_EQ(desktop.Errors().size(), errors + 2) << c.what;
+  }
+}
+
+// The show mode: a failed re-read is an error, as ever.
+TEST_F(Picture, OtherwiseAFailedRereadIsAnError) {
+  for (const Spoiled& c : kSpoiled) {
+    toolkit::Application->ExitCode = 0;
+    WriteBmp24(file, Pattern(40, 30));
+    toolkit::TPicture picture;
+    ASSERT_TRUE(picture.LoadFromFile(file.string())) << c.what;
+    picture.Bitmap();
+    const std::size_t errors = desktop.Errors().size();
+    c.spoil(file, Contents(file));
+    const bool loaded = picture.LoadFromFile(file.string());
+    const bool drawable = loaded && std::as_const(*picture.Bitmap()).Pixels().PixelCount() > 0;
+    EXPECT_FALSE(drawable) << c.what;
+    EXPECT_EQ(desktop.Errors().size(), errors + 1) << c.what;
+    EXPECT_EQ(toolkit::Application->ExitCode, 1) << c.what;
+  }
 }
 
 }  // namespace

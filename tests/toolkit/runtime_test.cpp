@@ -120,6 +120,21 @@ TEST(OneLine, ControlCharactersAreShownEscaped) {
       {"del\x7f", "del\\x7f"},
       {"C:\\Saver\\Screensaver.bmp", "C:\\Saver\\Screensaver.bmp"},  // backslashes stay
       {"Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC"},  // UTF-8 stays
+      {"\xF0\x9F\x96\xBC", "\xF0\x9F\x96\xBC"},  // beyond the 16-bit plane too
+      // Not UTF-8: Latin-1 (0x85 is its next line), stray and cut-off bytes, overlong forms,
+      // surrogates, beyond U+10FFFF.
+      {"caf\xE9 \x85z", "caf\\xe9 \\x85z"},
+      {"\xFF\xFE", "\\xff\\xfe"},
+      {"\x80x", "\\x80x"},
+      {"cut \xE2\x82", "cut \\xe2\\x82"},
+      {"\xC0\x8A", "\\xc0\\x8a"},
+      {"\xE0\x80\x8A", "\\xe0\\x80\\x8a"},
+      {"\xED\xA0\x80", "\\xed\\xa0\\x80"},
+      {"\xF4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+      // UTF-8 that some readers end a line at: C1 controls, the line and paragraph separators.
+      {"a\xC2\x85" "b\xC2\x9B", "a\\u0085b\\u009b"},
+      {"a\xE2\x80\xA8" "b\xE2\x80\xA9", "a\\u2028b\\u2029"},
+      {"\xC2\xA0", "\xC2\xA0"},  // no-break space: printable
   };
   for (const auto& [text, line] : cases) EXPECT_EQ(OneLine(text), line) << text;
 }

@@ -10,9 +10,15 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -171,21 +177,44 @@ class DisplayMode : public X11Test {
     return std::make_unique<SaverProcess>(arguments, environment, dir_ + "/stderr");
   }
 
-  // A part of the window's pixels as 0xRRGGBB (24-bit TrueColor servers), row by row.
+  // A part of the window's pixels as 0xRRGGBB, row by row, each channel's bits as the
+  // window's TrueColor visual holds them, at the top of its byte (see Reduced).
   std::vector<std::uint32_t> Capture(Window window, const Rect& part) {
     std::vector<std::uint32_t> pixels;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(desktop_, window, &attributes)) return pixels;
+    const Visual& visual = *attributes.visual;
+    channel_masks_ = {visual.red_mask, visual.green_mask, visual.blue_mask};
     XImage* image = XGetImage(desktop_, window, part.left, part.top, unsigned(part.Width()), unsigned(part.Height()),
                               AllPlanes, ZPixmap);
     if (!image) return pixels;
     for (int y = 0; y < part.Height(); ++y)
-      for (int x = 0; x < part.Width(); ++x) pixels.push_back(std::uint32_t(XGetPixel(image, x, y) & 0xFFFFFF));
+      for (int x = 0; x < part.Width(); ++x) {
+        const unsigned long pixel = XGetPixel(image, x, y);
+        std::uint32_t rgb = 0;
+        for (const unsigned long mask : channel_masks_) {
+          const int bits = std::popcount(mask);
+          rgb = rgb << 8 | std::uint32_t(((pixel & mask) >> std::countr_zero(mask)) << (8 - std::min(bits, 8)));
+        }
+        pixels.push_back(rgb);
+      }
     XDestroyImage(image);
     return pixels;
+  }
+  // 0xRRGGBB as the last window captured can hold it: each channel's top bits.
+  std::uint32_t Reduced(std::uint32_t rgb) const {
+    std::uint32_t kept = 0;
+    for (int channel = 0; channel < 3; ++channel) {
+      const int bits = std::min(std::popcount(channel_masks_[std::size_t(channel)]), 8);
+      kept |= (0xFFu << (8 - bits) & 0xFFu) << (16 - 8 * channel);
+    }
+    return rgb & kept;
   }
 
   // The cycle state (1..70) that `part` of the window shows with the picture at (left, top)
   // of the window, white all around it; 0 when it shows anything else.
-  int ShownState(Window window, const Rect& part, int left, int top) {
+  int ShownState(Window window, const Rect& part, int left, int top, const std::vector<Bitmap32>* cycle = nullptr) {
+    const std::vector<Bitmap32>& states = cycle ? *cycle : states_;
     const std::vector<std::uint32_t> shown = Capture(window, part);
     const auto at = [&](int x, int y) {
       return shown[std::size_t(y - part.top) * std::size_t(part.Width()) + std::size_t(x - part.left)];
@@ -194,15 +223,15 @@ class DisplayMode : public X11Test {
     for (int y = part.top; y < part.bottom; ++y)
       for (int x = part.left; x < part.right; ++x) {
         const bool in_picture = x >= left && x < left + kPictureWidth && y >= top && y < top + kPictureHeight;
-        if (!in_picture && at(x, y) != 0xFFFFFF) return 0;
+        if (!in_picture && at(x, y) != Reduced(0xFFFFFF)) return 0;
       }
-    for (std::size_t k = 0; k < states_.size(); ++k) {
+    for (std::size_t k = 0; k < states.size(); ++k) {
       bool same = true;
       for (int y = std::max(top, part.top); y < std::min(top + kPictureHeight, part.bottom) && same; ++y) {
-        const TRGB32* row = states_[k].Row(y - top);
+        const TRGB32* row = states[k].Row(y - top);
         for (int x = std::max(left, part.left); x < std::min(left + kPictureWidth, part.right) && same; ++x) {
           const TRGB32 p = row[x - left];
-          same = at(x, y) == (std::uint32_t(p.R) << 16 | std::uint32_t(p.G) << 8 | p.B);
+          same = at(x, y) == Reduced(std::uint32_t(p.R) << 16 | std::uint32_t(p.G) << 8 | p.B);
         }
       }
       if (same) return int(k) + 1;
@@ -213,7 +242,8 @@ class DisplayMode : public X11Test {
   // Waits until `part` of the window (default: all of a width × height window) shows `count`
   // different pass states, exactly, with the picture centred in width × height.
   ::testing::AssertionResult ShowsCycle(Window window, int width, int height, int count = 3,
-                                        std::optional<Rect> part = std::nullopt) {
+                                        std::optional<Rect> part = std::nullopt,
+                                        const std::vector<Bitmap32>* cycle = nullptr) {
     const int left = Centred(width, kPictureWidth), top = Centred(height, kPictureHeight);
     const Rect area = part.value_or(Rect{0, 0, width, height});
     std::vector<int> seen;
@@ -222,7 +252,7 @@ class DisplayMode : public X11Test {
       if (Clock::now() > deadline)
         return ::testing::AssertionFailure() << "saw " << seen.size() << " pass states at (" << left << ", " << top
                                              << ") in a " << width << " x " << height << " window";
-      const int state = ShownState(window, area, left, top);
+      const int state = ShownState(window, area, left, top, cycle);
       if (state != 0 && std::find(seen.begin(), seen.end(), state) == seen.end()) seen.push_back(state);
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
@@ -251,6 +281,7 @@ class DisplayMode : public X11Test {
     return true;
   }
 
+  std::array<unsigned long, 3> channel_masks_{0xFF0000, 0xFF00, 0xFF};
   const Bitmap32 picture_ = TestPicture();
   const std::vector<Bitmap32> states_ = CycleStates(picture_);
   std::string dir_;
@@ -324,6 +355,160 @@ TEST_F(DisplayMode, TerminationSignalsEndItWithStatusZero) {
   }
 }
 
+// A display of its own in front of the test's X server: the first client's connection is held
+// (connected, unanswered) until released, then relayed both ways. A program caught in the
+// middle of connecting, whatever the machine's speed.
+class HeldDisplay {
+ public:
+  HeldDisplay() {
+    for (int number = 600; number < 700 && listener_ < 0; ++number) {
+      const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      path_ = "/tmp/.X11-unix/X" + std::to_string(number);
+      if (Bind(fd, path_) && listen(fd, 1) == 0) {
+        listener_ = fd;
+        name_ = ":" + std::to_string(number);
+      } else {
+        close(fd);
+      }
+    }
+    const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    upstream_ = "/tmp/.X11-unix/X" + display.substr(display.find(':') + 1, display.find('.') - display.find(':') - 1);
+    if (listener_ >= 0) relay_ = std::thread([this] { Relay(); });
+  }
+  ~HeldDisplay() {
+    stop_ = true;
+    if (relay_.joinable()) relay_.join();
+    if (listener_ >= 0) {
+      close(listener_);
+      unlink(path_.c_str());
+    }
+  }
+  // For DISPLAY; empty when no display number was free.
+  const std::string& Name() const { return name_; }
+  bool WaitForClient(int timeout_ms) const {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!connected_ && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return connected_;
+  }
+  void Release() { released_ = true; }
+
+ private:
+  static bool Bind(int fd, const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    return fd >= 0 && access(path.c_str(), F_OK) != 0 &&
+           bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  void Relay() {
+    int client = -1;
+    while (!stop_ && client < 0) {
+      pollfd ready{listener_, POLLIN, 0};
+      if (poll(&ready, 1, 50) > 0) client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    }
+    if (client < 0) return;
+    connected_ = true;
+    while (!stop_ && !released_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", upstream_.c_str());
+    bool open = connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    char buffer[65536];
+    while (open && !stop_) {
+      pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+      if (poll(ends, 2, 50) <= 0) continue;
+      for (int from = 0; from < 2 && open; ++from) {
+        if (!(ends[from].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        const ssize_t got = read(ends[from].fd, buffer, sizeof buffer);
+        open = got > 0;
+        for (ssize_t sent = 0; open && sent < got;) {
+          const ssize_t n = write(ends[1 - from].fd, buffer + sent, std::size_t(got - sent));
+          open = n > 0;
+          sent += n;
+        }
+      }
+    }
+    close(server);
+    close(client);
+  }
+
+  int listener_ = -1;
+  std::string path_, name_, upstream_;
+  std::atomic<bool> connected_{false}, released_{false}, stop_{false};
+  std::thread relay_;
+};
+
+// A host may end a mode the moment it started it (the user touched a key again): the handlers
+// are in place before the program connects, and the signal waits for its window to close it.
+TEST_F(DisplayMode, TerminationSignalWhileItConnectsEndsItWithStatusZero) {
+  const Window host = MakeWindow(100, 50, 320, 240, true);
+  for (const int delay_ms : {0, 1, 5, 10}) {
+    HeldDisplay display;
+    ASSERT_FALSE(display.Name().empty()) << "no display number free";
+    auto saver = Start({"--window-id", Hex(host), "--picture", picture_file_}, {"DISPLAY=" + display.Name()});
+    ASSERT_TRUE(display.WaitForClient(10000)) << saver->Stderr();
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    saver->Signal(SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    display.Release();
+    EXPECT_EQ(saver->WaitForExit(10000), 0) << "SIGTERM " << delay_ms << " ms into connecting: " << saver->Stderr();
+    EXPECT_EQ(saver->Stderr(), "");
+  }
+  EXPECT_TRUE(ChildrenGoneWithin(host, 2000));
+}
+
+// Hosts of another visual than the default one: an ARGB window (compositing desktops make
+// them), and windows on the server's other screens (in the suite a 16-bit one).
+TEST_F(DisplayMode, DrawsIntoHostsOfAnyVisualDepthAndScreen) {
+  struct Host {
+    std::string what;
+    int screen;
+    Visual* visual;
+    int depth;
+  };
+  std::vector<Host> hosts;
+  XVisualInfo argb{};
+  if (XMatchVisualInfo(desktop_, DefaultScreen(desktop_), 32, TrueColor, &argb))
+    hosts.push_back({"a 32-bit ARGB window", DefaultScreen(desktop_), argb.visual, 32});
+  else
+    ADD_FAILURE() << "the server has no 32-bit visual";
+  for (int screen = 0; screen < ScreenCount(desktop_); ++screen)
+    if (screen != DefaultScreen(desktop_))
+      hosts.push_back({"a window on screen " + std::to_string(screen) + " (depth " +
+                           std::to_string(DefaultDepth(desktop_, screen)) + ")",
+                       screen, DefaultVisual(desktop_, screen), DefaultDepth(desktop_, screen)});
+  if (const char* screens = std::getenv("VORLENDAZE_EXPECT_SCREENS")) {
+    EXPECT_EQ(ScreenCount(desktop_), std::atoi(screens));
+  }
+  for (const Host& h : hosts) {
+    const Window root = RootWindow(desktop_, h.screen);
+    XSetWindowAttributes attributes{};
+    attributes.colormap = XCreateColormap(desktop_, root, h.visual, AllocNone);
+    const Window host = XCreateWindow(desktop_, root, 40, 30, 320, 240, 0, h.depth, InputOutput, h.visual,
+                                      CWColormap | CWBorderPixel | CWBackPixel, &attributes);
+    XMapWindow(desktop_, host);
+    ASSERT_TRUE(WaitForMapState(host, IsViewable)) << h.what;  // a window manager maps it in its frame
+    auto saver = Start({"--window-id", Hex(host), "--picture", picture_file_});
+    EXPECT_TRUE(ShowsCycle(host, 320, 240)) << h.what << ": " << saver->Stderr();
+    if (h.depth == 32) {
+      XImage* image = XGetImage(desktop_, host, 0, 0, 320, 240, AllPlanes, ZPixmap);
+      ASSERT_NE(image, nullptr);
+      int see_through = 0;
+      for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) see_through += (XGetPixel(image, x, y) >> 24) != 0xFF;
+      XDestroyImage(image);
+      EXPECT_EQ(see_through, 0) << h.what << ": pixels whose alpha is not opaque";
+    }
+    saver->Signal(SIGTERM);
+    EXPECT_EQ(saver->WaitForExit(10000), 0) << h.what;
+    EXPECT_EQ(saver->Stderr(), "") << h.what;
+    XDestroyWindow(desktop_, host);
+    XFreeColormap(desktop_, attributes.colormap);
+    XSync(desktop_, False);
+  }
+}
+
 TEST_F(DisplayMode, KeysPointerAndTaskbarStayTheHosts) {
   const Window host = MakeWindow(100, 50, 320, 240, true);
   WarpPointer(200, 150);
@@ -369,6 +554,12 @@ TEST_F(DisplayMode, WindowsThatCannotBeUsedFailInOneLine) {
       {{"--root"}, std::to_string(gone), Hex(gone) + " is not a window"},
       {{"--root", "--picture"}, "", "--picture needs a file"},
       {{"--root", "/p"}, "", "unknown argument \"/p\""},
+      // What a host passes is shown so that it stays one line on any terminal.
+      {{"--window-id", "12\nx"}, "", "\"12\\nx\" is not a window id"},
+      {{"--window-id", "0x\xFF\x85"}, "", "\"0x\\xff\\x85\" is not a window id"},
+      {{"--root"}, "1\n2", "XSCREENSAVER_WINDOW=\"1\\n2\" is not a window id"},
+      {{"--root"}, "0x1\xC2\x85" "2", "XSCREENSAVER_WINDOW=\"0x1\\u00852\" is not a window id"},
+      {{"--root"}, "caf\xE9", "XSCREENSAVER_WINDOW=\"caf\\xe9\" is not a window id"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> environment;
@@ -406,6 +597,41 @@ TEST_F(DisplayMode, PictureThatCannotBeReadIsShownInTheWindowUntilTheHostEndsIt)
   EXPECT_TRUE(ChildrenGoneWithin(host, 2000));
   const std::string error = saver->Stderr();
   EXPECT_NE(error.find("Cannot load picture \"" + missing + "\""), std::string::npos) << error;
+  EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+}
+
+// A picture saved slowly in place (or briefly missing) is seen half written by a re-read: the
+// mode keeps cycling the last picture, says why once, and shows the new one once it is whole.
+TEST_F(DisplayMode, PictureReplacedSlowlyInPlaceKeepsCyclingAndShowsTheNewOneOnceWhole) {
+  Bitmap32 mirrored = picture_;
+  for (int y = 0; y < kPictureHeight; ++y) std::reverse(*mirrored.ScanLine(y), *mirrored.ScanLine(y) + kPictureWidth);
+  const std::vector<Bitmap32> mirrored_states = CycleStates(mirrored);
+  const Window host = MakeWindow(100, 50, 320, 240, true);
+  auto saver = Start({"--window-id", Hex(host), "--picture", picture_file_});
+  ASSERT_TRUE(ShowsCycle(host, 320, 240, 2)) << saver->Stderr();
+
+  const std::vector<std::uint8_t> bytes = AsBmp(mirrored);
+  const auto write = [&](std::size_t count) {
+    std::ofstream(picture_file_, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(count));
+  };
+  for (const std::size_t part : {std::size_t(0), std::size_t(30), bytes.size() / 2}) {
+    write(part);
+    // A re-read comes every 71 passes, at most 60 a second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(ShowsCycle(host, 320, 240, 3)) << part << " bytes written: " << saver->Stderr();
+    EXPECT_TRUE(saver->Running());
+  }
+  std::filesystem::remove(picture_file_);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_TRUE(ShowsCycle(host, 320, 240, 3)) << "missing: " << saver->Stderr();
+  write(bytes.size());
+  EXPECT_TRUE(ShowsCycle(host, 320, 240, 3, std::nullopt, &mirrored_states)) << "whole again: " << saver->Stderr();
+
+  saver->Signal(SIGTERM);
+  EXPECT_EQ(saver->WaitForExit(10000), 0);
+  const std::string error = saver->Stderr();
+  EXPECT_NE(error.find("Cannot load picture \"" + picture_file_ + "\""), std::string::npos) << error;
   EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
 }
 

@@ -36,6 +36,28 @@ TEST_F(Taskbar, HidingUnmapsTheMappedDocksAndShowingMapsBackExactlyThose) {
   EXPECT_EQ(MapState(withdrawn), IsUnmapped) << "a dock nobody had mapped stays unmapped";
 }
 
+// A panel maps its dock again by itself (tint2 on every change of the screen's size): while
+// the taskbar is hidden, it is hidden again, as often as it comes; shown, it stays.
+TEST_F(Taskbar, ADockMappedAgainWhileHiddenIsHiddenAgain) {
+  const Window mapped = MakeDock(true);
+  const Window framed = MakeDock(true, /*framed=*/true);
+  X11Backend backend{Connect()};
+  const TaskbarId taskbar = backend.FindTaskbar();
+  backend.ShowTaskbar(taskbar, false);
+  for (int time = 1; time <= 2; ++time) {
+    XMapWindow(desktop_, mapped);
+    XMapWindow(desktop_, framed);
+    XSync(desktop_, False);
+    ASSERT_EQ(MapState(mapped), IsViewable);
+    EXPECT_TRUE(PumpUntil(backend, [&] { return MapState(mapped) == IsUnmapped && MapState(framed) == IsUnmapped; }))
+        << "mapped again, time " << time;
+  }
+  backend.ShowTaskbar(taskbar, true);
+  PumpFor(backend, 200);
+  EXPECT_EQ(MapState(mapped), IsViewable);
+  EXPECT_EQ(MapState(framed), IsViewable);
+}
+
 TEST_F(Taskbar, OnlyUnmappedDocksAreNoTaskbar) {
   MakeDock(false);
   X11Backend backend{Connect()};
