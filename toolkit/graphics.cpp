@@ -121,7 +121,7 @@ bool TPicture::ReadAgainUnchanged(const std::string& file_name) {
   image::bmp::FileIdentity now;
   std::string ignored;
   const std::filesystem::path path(std::u8string(file_name.begin(), file_name.end()));
-  if (!image::ReadFileIdentity(path, now, ignored) || !(now == decoded_photo_->identity) ||
+  if (!image::ReadFileIdentity(path, now, ignored) || now != decoded_photo_->identity ||
       !Inside(PartToHold(), decoded_photo_->part)) {
     // Kept for a read that fails: given up only once another picture is decoded.
     if (!KeepsDecoded()) decoded_photo_.reset();
