@@ -582,8 +582,9 @@ TEST_F(DisplayMode, PictureThatCannotBeReadIsShownInTheWindowUntilTheHostEndsIt)
   const std::string missing = dir_ + "/no such picture.bmp";
   auto saver = Start({"--window-id", Hex(host), "--picture", missing});
   const auto deadline = Clock::now() + std::chrono::seconds(10);
+  // The host is black until our white window with the dark text is over it.
   std::size_t dark = 0, white = 0;
-  while (Clock::now() < deadline && dark == 0) {
+  while (Clock::now() < deadline && (dark <= 100 || white <= 320u * 240u * 3 / 4)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const std::vector<std::uint32_t> shown = Capture(host, Rect{0, 0, 320, 240});
     dark = std::size_t(std::count(shown.begin(), shown.end(), 0x000000u));
