@@ -6,6 +6,7 @@
 
 #include "image/bmp/bmp_rle.h"
 #include "image/bmp/bmp_rows.h"
+#include "image/part_bitmap.h"
 
 namespace vorlendaze::image::bmp {
 
@@ -35,20 +36,14 @@ bool BmpPicture::Decode(const Rect& wanted, Bitmap32& out, std::string& reason) 
     return true;
   }
   const bool rle = layout_.encoding == PixelEncoding::kRle8 || layout_.encoding == PixelEncoding::kRle4;
-  if (out.Width() == part.Width() && out.Height() == part.Height()) {
-    // Decoded in place (a re-read of the same picture): fresh memory would cost a page fault
-    // per 4 KiB where the system takes freed memory back at once, tens of milliseconds for a
-    // full-screen picture. What an RLE stream skips is 0, as in a new bitmap.
-    if (rle) std::fill_n(out.Pixels(), out.PixelCount(), TRGB32{0, 0, 0, 0});
-  } else {
-    out = Bitmap32{};  // the old pixels go before the new ones are allocated
-    // Every size has been checked against the file, so this allocation is backed by it.
-    if (!out.SetSize(part.Width(), part.Height())) {
-      reason = "bitmap too large (" + std::to_string(part.Width()) + " x " + std::to_string(part.Height()) +
-               " pixels, 2 GiB or more)";
-      return false;
-    }
-  }
+  // Decoded in place when the size is the same (a re-read of the same picture): fresh memory
+  // would cost a page fault per 4 KiB where the system takes freed memory back at once, tens of
+  // milliseconds for a full-screen picture. Every size has been checked against the file, so a
+  // new allocation is backed by it.
+  const bool in_place = out.Width() == part.Width() && out.Height() == part.Height();
+  if (!SizeForPart(part, out, reason)) return false;
+  // What an RLE stream skips is 0, as in a new bitmap.
+  if (in_place && rle) std::fill_n(out.Pixels(), out.PixelCount(), TRGB32{0, 0, 0, 0});
   if (rle) {
     DecodeRle(*source_, layout_, part, out);
   } else if (!DecodeRows(*source_, layout_, part, out)) {

@@ -9,6 +9,7 @@
 #include "image/jpeg/exif_orientation.h"
 #include "image/jpeg/jpeg_session.h"
 #include "image/jpeg/orientation.h"
+#include "image/part_bitmap.h"
 
 namespace vorlendaze::image::jpeg {
 namespace {
@@ -105,14 +106,7 @@ bool JpegPicture::Decode(const Rect& wanted, Bitmap32& out, std::string& reason)
     out = Bitmap32{};
     return true;
   }
-  if (out.Width() != part.Width() || out.Height() != part.Height()) {
-    out = Bitmap32{};  // the old pixels go before the new ones are allocated
-    if (!out.SetSize(part.Width(), part.Height())) {
-      reason = "bitmap too large (" + std::to_string(part.Width()) + " x " + std::to_string(part.Height()) +
-               " pixels, 2 GiB or more)";
-      return false;
-    }
-  }
+  if (!SizeForPart(part, out, reason)) return false;
   const auto fail = [&](std::string why) {
     out = Bitmap32{};
     reason = std::move(why);

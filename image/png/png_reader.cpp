@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "image/png/png_pixels.h"
+#include "image/part_bitmap.h"
 
 namespace vorlendaze::image::png {
 namespace {
@@ -94,14 +95,7 @@ bool PngPicture::Decode(const Rect& wanted, Bitmap32& out, std::string& reason) 
     out = Bitmap32{};
     return true;
   }
-  if (out.Width() != part.Width() || out.Height() != part.Height()) {
-    out = Bitmap32{};  // the old pixels go before the new ones are allocated
-    if (!out.SetSize(part.Width(), part.Height())) {
-      reason = "bitmap too large (" + std::to_string(part.Width()) + " x " + std::to_string(part.Height()) +
-               " pixels, 2 GiB or more)";
-      return false;
-    }
-  }
+  if (!SizeForPart(part, out, reason)) return false;
   PngSession session(*source_);
   PngHeader header;
   bool read = session.ReadHeader(header);

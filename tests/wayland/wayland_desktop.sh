@@ -3,40 +3,14 @@
 # unprivileged user nobody (sway refuses root) with a runtime folder of its own; our clients,
 # root, use its socket. Everything started here is stopped on exit.
 
-desktop_pids=()
-desktop_dir=$(mktemp -d "${TMPDIR:-/tmp}/vorlendaze-wayland.XXXXXX")
+desktop_dir_prefix=wayland source "$(dirname "${BASH_SOURCE[0]}")/../support/desktop.sh"
 # The compositor's own folder: its socket, its configuration; nobody's, mode 0700.
 runtime_dir=$(mktemp -d /tmp/vorlendaze-wayland-run.XXXXXX)
 chown nobody:nogroup "$runtime_dir"
 chmod 0700 "$runtime_dir"
+desktop_extra_dirs+=("$runtime_dir")
 # Run as nobody through exec, so that $! names the compositor itself (not a subshell).
 nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-
-desktop_stop() {
-  local pid
-  for ((i = ${#desktop_pids[@]} - 1; i >= 0; i--)); do
-    pid=${desktop_pids[i]}
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  desktop_pids=()
-}
-trap 'status=$?; desktop_stop; rm -rf "$desktop_dir" "$runtime_dir"; exit $status' EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-# wait_until SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds; false on timeout.
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.05
-  done
-}
 
 # Only the compositor started here, never the session's own, nor an X server.
 unset WAYLAND_DISPLAY WAYLAND_SOCKET DISPLAY SWAYSOCK

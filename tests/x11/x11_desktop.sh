@@ -2,24 +2,7 @@
 # of its own (the server picks a free one, so tests can run in parallel), optionally openbox
 # and tint2 as the window manager and panel. Everything started here is stopped on exit.
 
-desktop_pids=()
-desktop_dir=$(mktemp -d "${TMPDIR:-/tmp}/vorlendaze-x11.XXXXXX")
-
-desktop_stop() {
-  local pid
-  for ((i = ${#desktop_pids[@]} - 1; i >= 0; i--)); do
-    pid=${desktop_pids[i]}
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  desktop_pids=()
-}
-trap 'status=$?; desktop_stop; rm -rf "$desktop_dir"; exit $status' EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+desktop_dir_prefix=x11 source "$(dirname "${BASH_SOURCE[0]}")/../support/desktop.sh"
 
 # cycle_state_on_screen SCREEN.rgb STATES_DIR LEFT TOP W H SCREEN_W SCREEN_H: the hue cycle's
 # state (1..70, as x11_cycle_states writes them into STATES_DIR) that the raw 8-bit RGB
@@ -41,16 +24,6 @@ for k in range(1, 71):
         print(k); sys.exit()
 print(0)
 PY
-}
-
-# wait_until SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds; false on timeout.
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.05
-  done
 }
 
 # desktop_start [Xvfb options...]: default screen 1280x800x24.
