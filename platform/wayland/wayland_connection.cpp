@@ -60,6 +60,16 @@ OutputMetrics Output::Metrics() const {
 
 std::unique_ptr<Connection> Connection::Open(std::string& error) {
   const char* name = std::getenv("WAYLAND_DISPLAY");
+  // libwayland finds a socket named by a relative name in $XDG_RUNTIME_DIR, and says so on
+  // stderr when that is not set: on an X11 session (or a plain root shell) that would be a
+  // line of noise before the saver goes on to X11.
+  const char* socket = std::getenv("WAYLAND_SOCKET");
+  const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
+  const bool absolute = name && name[0] == '/';
+  if (!(socket && *socket) && !absolute && !(runtime_dir && *runtime_dir)) {
+    error = "cannot connect to a Wayland compositor: XDG_RUNTIME_DIR is not set";
+    return nullptr;
+  }
   wl_display* display = wl_display_connect(nullptr);
   if (display == nullptr) {
     error = name && *name ? "cannot connect to the Wayland compositor \"" + std::string(name) + "\""

@@ -267,6 +267,12 @@ print(r / n)")
     [ "$(wc -l <"$desktop_dir/err")" -eq 1 ] || fail "no desktop: not one line: $(cat "$desktop_dir/err")"
     grep -q "Wayland compositor" "$desktop_dir/err" && grep -q "cannot open display" "$desktop_dir/err" ||
       fail "no desktop: $(cat "$desktop_dir/err")"
+    # Without a runtime folder either (a plain root shell): still that one line, none of
+    # libwayland's own.
+    status=0
+    env -u XDG_RUNTIME_DIR "$saver" 2>"$desktop_dir/err" || status=$?
+    [ $status -eq 1 ] && [ "$(wc -l <"$desktop_dir/err")" -eq 1 ] ||
+      fail "no desktop, no XDG_RUNTIME_DIR: status $status, $(cat "$desktop_dir/err")"
     ;;
 
   *)
