@@ -10,7 +10,15 @@ namespace vorlendaze::image::png {
 PngSession::PngSession(bmp::ByteSource& source) : source_(&source) {
   png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, &OnError, &OnWarning);
   if (png_ != nullptr) info_ = png_create_info_struct(png_);
-  if (info_ != nullptr) png_set_read_fn(png_, this, &OnRead);
+  if (info_ == nullptr) return;
+  png_set_read_fn(png_, this, &OnRead);
+  // Nothing but the pixels is used: text and colour-profile chunks are passed over unread,
+  // and no other ancillary chunk may make libpng allocate more than a few MiB (a small file
+  // can declare a compressed text chunk that inflates to gigabytes).
+  static constexpr png_byte kIgnored[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0,
+                                          'i', 'C', 'C', 'P', 0, 's', 'P', 'L', 'T', 0};
+  png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, kIgnored, int(sizeof kIgnored / 5));
+  png_set_chunk_malloc_max(png_, kMaxChunkBytes);
 }
 
 PngSession::~PngSession() {

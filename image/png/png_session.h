@@ -13,6 +13,9 @@
 
 namespace vorlendaze::image::png {
 
+// The most libpng may allocate for one chunk's data (IDAT is streamed, not held).
+inline constexpr std::size_t kMaxChunkBytes = std::size_t{8} << 20;
+
 // The IHDR and PLTE fields the pixel conversion needs.
 struct PngHeader {
   std::uint32_t width = 0;
