@@ -7,6 +7,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wayland_desktop.sh"
+source "$here/../support/saver_process.sh"
 scenario=$1
 saver=$2
 virtual_pointer=$3
@@ -14,26 +15,10 @@ cycle_states=$4
 picture=$(dirname "$saver")/Screensaver.bmp
 read -r picture_width picture_height < <(identify -format '%w %h\n' "$picture")
 
-saver_pid=""
-saver_status=""
 # start_saver [ENV=VALUE...]: runs the saver in the background, output in $desktop_dir/saver.*
 start_saver() {
   env "$@" "$saver" >"$desktop_dir/saver.out" 2>"$desktop_dir/saver.err" &
   saver_pid=$!
-}
-saver_running() { kill -0 "$saver_pid" 2>/dev/null; }
-wait_saver_exit() {
-  wait_until "$1" eval '! saver_running' || return 1
-  saver_status=0
-  wait "$saver_pid" || saver_status=$?
-}
-expect_exit() {  # expect_exit STATUS SECONDS WHAT
-  wait_saver_exit "$2" || { kill "$saver_pid"; fail "$3: the saver still runs after $2 s"; }
-  [ "$saver_status" -eq "$1" ] || { cat "$desktop_dir/saver.err" >&2; fail "$3: exit status $saver_status, not $1"; }
-}
-expect_still_running() {  # expect_still_running SECONDS WHAT
-  sleep "$1"
-  saver_running || { cat "$desktop_dir/saver.err" >&2; fail "$2: the saver ended"; }
 }
 
 # The picture's place on a WIDTH × HEIGHT output: Round(half the output − half the picture).

@@ -5,6 +5,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11_desktop.sh"
+source "$here/../support/saver_process.sh"
 scenario=$1
 saver=$2
 preview_host=$3
@@ -21,27 +22,10 @@ fi
 left=$(python3 -c "print(round(1280 / 2 - $picture_width / 2))")
 top=$(python3 -c "print(round(800 / 2 - $picture_height / 2))")
 
-saver_pid=""
-saver_status=""
 # start_saver ARGS...: runs the saver in the background, output in $desktop_dir/saver.*
 start_saver() {
   "$saver" "$@" >"$desktop_dir/saver.out" 2>"$desktop_dir/saver.err" &
   saver_pid=$!
-}
-saver_running() { kill -0 "$saver_pid" 2>/dev/null; }
-# wait_saver_exit SECONDS: false when still running after that; the status in $saver_status.
-wait_saver_exit() {
-  wait_until "$1" eval '! saver_running' || return 1
-  saver_status=0
-  wait "$saver_pid" || saver_status=$?
-}
-expect_exit() {  # expect_exit STATUS SECONDS WHAT
-  wait_saver_exit "$2" || { kill "$saver_pid"; fail "$3: the saver still runs after $2 s"; }
-  [ "$saver_status" -eq "$1" ] || { cat "$desktop_dir/saver.err" >&2; fail "$3: exit status $saver_status, not $1"; }
-}
-expect_still_running() {  # expect_still_running SECONDS WHAT
-  sleep "$1"
-  saver_running || { cat "$desktop_dir/saver.err" >&2; fail "$2: the saver ended"; }
 }
 panel_hidden() { [ "$(map_state "$panel")" = IsUnMapped ]; }
 panel_shown() { [ "$(map_state "$panel")" = IsViewable ]; }

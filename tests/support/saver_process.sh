@@ -1,0 +1,21 @@
+# The saver as the end-to-end scripts run it in the background, sourced after
+# tests/support/desktop.sh: its process in $saver_pid (started by the script's own start_saver),
+# its stderr in $desktop_dir/saver.err, its exit status in $saver_status.
+
+saver_pid=""
+saver_status=""
+saver_running() { kill -0 "$saver_pid" 2>/dev/null; }
+# wait_saver_exit SECONDS: false when still running after that; the status in $saver_status.
+wait_saver_exit() {
+  wait_until "$1" eval '! saver_running' || return 1
+  saver_status=0
+  wait "$saver_pid" || saver_status=$?
+}
+expect_exit() {  # expect_exit STATUS SECONDS WHAT
+  wait_saver_exit "$2" || { kill "$saver_pid"; fail "$3: the saver still runs after $2 s"; }
+  [ "$saver_status" -eq "$1" ] || { cat "$desktop_dir/saver.err" >&2; fail "$3: exit status $saver_status, not $1"; }
+}
+expect_still_running() {  # expect_still_running SECONDS WHAT
+  sleep "$1"
+  saver_running || { cat "$desktop_dir/saver.err" >&2; fail "$2: the saver ended"; }
+}
