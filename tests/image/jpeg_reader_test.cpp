@@ -116,16 +116,8 @@ TEST(JpegReader, EveryPartIsTheWholeThere) {
       const std::int32_t left = (i * 37) % whole.Width(), top = (i * 23) % whole.Height();
       parts.push_back({left, top, left + 1 + (i * 53) % 70, top + 1 + (i * 29) % 50});
     }
-    for (const Rect& r : parts) {
-      SCOPED_TRACE(::testing::Message() << r.left << "," << r.top << " " << r.right << "," << r.bottom);
-      ASSERT_TRUE(DecodeBytes(file, r, part, reason)) << reason;
-      const Rect in = r.Intersect({0, 0, whole.Width(), whole.Height()});
-      if (in.Empty()) {
-        EXPECT_TRUE(part.Empty());
-        continue;
-      }
-      ASSERT_SAME_RGB(part, vorlendaze::testing::Crop(whole, in.left, in.top, in.Width(), in.Height()));
-    }
+    testing::ExpectEveryPartIsTheWhole(
+        [&](const Rect& r, Bitmap32& out, std::string& why) { return DecodeBytes(file, r, out, why); }, whole, parts);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "tests/image/picture_fixtures.h"
 
+#include <gtest/gtest.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <jpeglib.h>
 
 #include "tests/support/test_files.h"
+#include "tests/support/pixels.h"
 
 namespace vorlendaze::image::testing {
 
@@ -143,6 +146,21 @@ Bitmap32 Oriented(const Bitmap32& stored, int orientation) {
     case 7: return Mirrored(Mirrored(Transposed(stored), true), false);
     case 8: return Mirrored(Transposed(stored), false);  // a quarter turn anticlockwise
     default: return stored;
+  }
+}
+
+void ExpectEveryPartIsTheWhole(const PartDecoder& decode, const Bitmap32& whole, const std::vector<Rect>& parts) {
+  Bitmap32 part;
+  std::string reason;
+  for (const Rect& r : parts) {
+    SCOPED_TRACE(::testing::Message() << r.left << "," << r.top << " " << r.right << "," << r.bottom);
+    ASSERT_TRUE(decode(r, part, reason)) << reason;
+    const Rect in = r.Intersect({0, 0, whole.Width(), whole.Height()});
+    if (in.Empty()) {
+      EXPECT_TRUE(part.Empty());
+      continue;
+    }
+    ASSERT_SAME_RGB(part, vorlendaze::testing::Crop(whole, in.left, in.top, in.Width(), in.Height()));
   }
 }
 

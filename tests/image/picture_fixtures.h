@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,5 +34,10 @@ Bitmap32 Oriented(const Bitmap32& stored, int orientation);
 // Parts of a width × height picture to decode: inside, at every edge and corner, at odd
 // offsets, wider and taller than the picture, wholly outside.
 std::vector<Rect> PartsOf(std::int32_t width, std::int32_t height);
+
+// Decodes each part with `decode` and compares it with that part of `whole` (empty where the
+// part lies outside); a failure names the part.
+using PartDecoder = std::function<bool(const Rect& part, Bitmap32& out, std::string& reason)>;
+void ExpectEveryPartIsTheWhole(const PartDecoder& decode, const Bitmap32& whole, const std::vector<Rect>& parts);
 
 }  // namespace vorlendaze::image::testing

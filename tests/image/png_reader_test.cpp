@@ -79,16 +79,9 @@ TEST(PngReader, EveryPartIsTheWholeThere) {
     Bitmap32 whole, part;
     std::string reason;
     ASSERT_TRUE(DecodeBytes(file, {0, 0, 37, 23}, whole, reason)) << reason;
-    for (const Rect& r : testing::PartsOf(37, 23)) {
-      SCOPED_TRACE(::testing::Message() << r.left << "," << r.top << " " << r.right << "," << r.bottom);
-      ASSERT_TRUE(DecodeBytes(file, r, part, reason)) << reason;
-      const Rect in = r.Intersect({0, 0, 37, 23});
-      if (in.Empty()) {
-        EXPECT_TRUE(part.Empty());
-        continue;
-      }
-      EXPECT_SAME_RGB(part, vorlendaze::testing::Crop(whole, in.left, in.top, in.Width(), in.Height()));
-    }
+    testing::ExpectEveryPartIsTheWhole(
+        [&](const Rect& r, Bitmap32& out, std::string& why) { return DecodeBytes(file, r, out, why); }, whole,
+        testing::PartsOf(37, 23));
   }
 }
 
