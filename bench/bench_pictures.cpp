@@ -1,5 +1,6 @@
 #include "bench/bench_pictures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -31,16 +32,20 @@ TRGB32 FromHsv(double h, double s, double v) {
 
 }  // namespace
 
-Bitmap32 PhotoLikePicture() {
-  const double w = kBenchWidth, hgt = kBenchHeight;
+Bitmap32 PhotoLikePicture(int width, int height) {
+  const double w = width, hgt = height;
   const double tau = 2 * std::numbers::pi;
+  // The discs are placed on 1920 × 1080 and scaled; the bands keep their widths in pixels, so a
+  // larger picture has more of them, and more colours, as a photo of more detail has.
+  const double sx = w / kBenchWidth, sy = hgt / kBenchHeight, sr = std::min(sx, sy);
   struct Disc { double x, y, r, hue; };
-  const Disc discs[] = {{480, 324, 216, 0.0}, {1440, 306, 168, 0.33}, {1008, 774, 264, 0.66}};
+  const Disc discs[] = {{480 * sx, 324 * sy, 216 * sr, 0.0}, {1440 * sx, 306 * sy, 168 * sr, 0.33},
+                        {1008 * sx, 774 * sy, 264 * sr, 0.66}};
   Bitmap32 bitmap;
-  bitmap.SetSize(kBenchWidth, kBenchHeight);
-  for (int y = 0; y < kBenchHeight; ++y) {
+  bitmap.SetSize(width, height);
+  for (int y = 0; y < height; ++y) {
     TRGB32* row = *bitmap.ScanLine(y);
-    for (int x = 0; x < kBenchWidth; ++x) {
+    for (int x = 0; x < width; ++x) {
       const double cx = x - w / 2, cy = y - hgt / 2;
       const double angle = std::atan2(cy, cx) / tau;
       const double radius = std::hypot(cx, cy) / std::hypot(w / 2, hgt / 2);

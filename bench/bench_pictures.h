@@ -1,4 +1,5 @@
-// The benchmark's 1920 × 1080 pictures.
+// The benchmark's pictures: 1920 × 1080 unless a size is given (the photo-like one also at
+// 3840 × 2160, the 4K displays' size).
 #pragma once
 
 #include <cstddef>
@@ -9,9 +10,12 @@ namespace vorlendaze {
 
 inline constexpr int kBenchWidth = 1920;
 inline constexpr int kBenchHeight = 1080;
+inline constexpr int kBench4KWidth = 3840;
+inline constexpr int kBench4KHeight = 2160;
 
-// Photo-like: smooth saturated hue bands, soft rings and shaded discs, opaque.
-Bitmap32 PhotoLikePicture();
+// Photo-like: smooth saturated hue bands, soft rings and shaded discs, opaque; the same scene
+// at any size (about 650,000 colours at 1920 × 1080, 1.6 million at 3840 × 2160).
+Bitmap32 PhotoLikePicture(int width = kBenchWidth, int height = kBenchHeight);
 
 // The worst case: random colours, about two million distinct ones, opaque.
 Bitmap32 NoisePicture();

@@ -1,5 +1,6 @@
-// One hue pass over a 1920 × 1080 picture: the literal pass, the fast pass in steady state and
-// right after a (re-)read, against one plain copy of the bitmap as the floor.
+// One hue pass over a 1920 × 1080 picture (the photo-like one also at 3840 × 2160): the literal
+// pass, the fast pass in steady state and right after a (re-)read, against one plain copy of the
+// bitmap as the floor.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,16 +20,21 @@
 namespace vorlendaze {
 namespace {
 
-enum Picture { kPhotoLike = 0, kNoise = 1 };
+enum Picture { kPhotoLike = 0, kNoise = 1, kPhotoLike4K = 2 };
 
 const Bitmap32& PictureOf(const benchmark::State& state) {
   static const Bitmap32 photo = PhotoLikePicture();
   static const Bitmap32 noise = NoisePicture();
+  if (state.range(0) == kPhotoLike4K) {
+    static const Bitmap32 photo_4k = PhotoLikePicture(kBench4KWidth, kBench4KHeight);
+    return photo_4k;
+  }
   return state.range(0) == kPhotoLike ? photo : noise;
 }
 
 void Describe(benchmark::State& state, const Bitmap32& picture) {
-  state.SetLabel(state.range(0) == kPhotoLike ? "photo-like" : "noise");
+  static constexpr const char* kLabels[] = {"photo-like", "noise", "photo-like 4K"};
+  state.SetLabel(kLabels[state.range(0)]);
   state.counters["colours"] = double(testing::DistinctColours(picture));
 }
 
@@ -51,7 +57,7 @@ void BM_Copy(benchmark::State& state) {
   }
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
 }
-BENCHMARK(BM_Copy)->Arg(kPhotoLike)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Copy)->Arg(kPhotoLike)->Arg(kPhotoLike4K)->Unit(benchmark::kMillisecond);
 
 // The same copy with source and target out of the caches: 16 bitmaps' worth of buffers
 // copied round in turn.
@@ -68,7 +74,7 @@ void BM_CopyUncached(benchmark::State& state) {
   }
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
 }
-BENCHMARK(BM_CopyUncached)->Arg(kPhotoLike)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyUncached)->Arg(kPhotoLike)->Arg(kPhotoLike4K)->Unit(benchmark::kMillisecond);
 
 void BM_LiteralPass(benchmark::State& state) {
   Bitmap32 bitmap = PictureOf(state);
@@ -99,7 +105,7 @@ void BM_SteadyPass(benchmark::State& state) {
   Describe(state, picture);
   ReportMemory(state, cycle, picture);
 }
-BENCHMARK(BM_SteadyPass)->Arg(kPhotoLike)->Arg(kNoise)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteadyPass)->Arg(kPhotoLike)->Arg(kNoise)->Arg(kPhotoLike4K)->Unit(benchmark::kMillisecond);
 
 // The first pass on a freshly read bitmap, in the saver's rhythm (the re-read pass: the pixels
 // are checked against the last analysis; then the pass): the same file (0), whose analysis is
@@ -187,7 +193,7 @@ void BM_FirstPassFresh(benchmark::State& state) {
   Describe(state, picture);
   state.counters["held_after_MiB"] = double(memory) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_FirstPassFresh)->Arg(kPhotoLike)->Arg(kNoise)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPassFresh)->Arg(kPhotoLike)->Arg(kNoise)->Arg(kPhotoLike4K)->Unit(benchmark::kMillisecond);
 
 // The first whole cycle of a new HueCycle, as after start-up (fresh memory included); its
 // slowest pass after the first, against the steady pass.
@@ -214,7 +220,7 @@ void BM_FirstCycleFresh(benchmark::State& state) {
   Describe(state, picture);
   state.counters["slowest_pass_2_to_70_ms"] = slowest_later_ms;
 }
-BENCHMARK(BM_FirstCycleFresh)->Arg(kPhotoLike)->Arg(kNoise)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstCycleFresh)->Arg(kPhotoLike)->Arg(kNoise)->Arg(kPhotoLike4K)->Unit(benchmark::kMillisecond);
 
 // A whole cycle as the saver runs it, after the first: a re-read (its copy not timed) and
 // 70 passes.
@@ -232,7 +238,7 @@ void BM_Cycle(benchmark::State& state) {
   state.SetItemsProcessed(std::int64_t(state.iterations()) * HueCycle::kPrecomputedPasses);
   Describe(state, picture);
 }
-BENCHMARK(BM_Cycle)->Arg(kPhotoLike)->Arg(kNoise)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cycle)->Arg(kPhotoLike)->Arg(kNoise)->Arg(kPhotoLike4K)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vorlendaze

@@ -1,25 +1,33 @@
 #!/usr/bin/env bash
-# The saver itself in show mode on a 1920 × 1080 Xvfb (the Present extension, a simulated 60 Hz
-# refresh), with the bundled picture and with a full-screen photo-like one: passes per second
-# and the intervals between shown passes, counted from outside (x11_frame_counter), and the
-# CPU time per second of running of the saver and of the X server.
-#   bench/x11/x11_paced_run.sh [BUILD_DIR] [SECONDS]
+# The saver itself in show mode on an Xvfb (the Present extension, a simulated 60 Hz refresh),
+# with the bundled picture and with a full-screen photo-like one of the display's size (or the
+# given picture): passes per second and the intervals between shown passes, counted from
+# outside (x11_frame_counter), and the CPU time per second of running of the saver and of the
+# X server.
+#   bench/x11/x11_paced_run.sh [BUILD_DIR] [SECONDS] [WIDTHxHEIGHT] [PICTURE]
+# e.g. bench/x11/x11_paced_run.sh build 10 3840x2160 for a 4K display.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build}" && pwd)
 seconds=${2:-10}
+size=${3:-1920x1080}
+picture=${4:-}
+[[ $size =~ ^([0-9]+)x([0-9]+)$ ]] || { echo "x11_paced_run.sh: size \"$size\" is not WIDTHxHEIGHT" >&2; exit 2; }
+width=${BASH_REMATCH[1]} height=${BASH_REMATCH[2]}
 source "$here/../../tests/x11/x11_desktop.sh"
 
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
-# run NAME FOLDER: the saver from FOLDER (with its Screensaver.bmp) for $seconds, measured.
+# run NAME FOLDER [ARGUMENT...]: the saver from FOLDER (with its Screensaver.bmp, unless the
+# arguments name another picture) for $seconds, measured.
 run() {
   local name=$1 folder=$2
-  desktop_start -screen 0 1920x1080x24
+  shift 2
+  desktop_start -screen 0 "${size}x24"
   local xvfb=${desktop_pids[-1]}
-  xdotool mousemove 960 540
-  "$folder/vorlendaze" >"$desktop_dir/saver.out" 2>&1 &
+  xdotool mousemove $((width / 2)) $((height / 2))
+  "$folder/vorlendaze" "$@" >"$desktop_dir/saver.out" 2>&1 &
   local saver=$!
   local window=""
   has_window() { window=$(xdotool search --onlyvisible --name '^Form6$' 2>/dev/null | head -n1); [ -n "$window" ]; }
@@ -52,9 +60,16 @@ trap 'rm -rf "$pictures"' RETURN
 mkdir -p "$pictures/bundled" "$pictures/photo"
 cp "$build/bin/vorlendaze" "$build/bin/Screensaver.bmp" "$pictures/bundled/"
 cp "$build/bin/vorlendaze" "$pictures/photo/"
-"$build/bin/vorlendaze_bench_picture" photo-like "$pictures/photo/Screensaver.bmp"
+photo_arguments=()
+if [ -n "$picture" ]; then
+  photo_arguments=(--picture "$(realpath "$picture")")
+  photo_name="$(basename "$picture")"
+else
+  "$build/bin/vorlendaze_bench_picture" photo-like "$pictures/photo/Screensaver.bmp" "$size"
+  photo_name="full-screen photo-like picture"
+fi
 
-echo "1920 x 1080 Xvfb, Present, $seconds s each, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "$width x $height Xvfb, Present, $seconds s each, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 run "bundled 800 x 600 picture" "$pictures/bundled"
-run "full-screen photo-like picture" "$pictures/photo"
+run "$photo_name" "$pictures/photo" "${photo_arguments[@]}"
 rm -rf "$pictures"
