@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "bench/bench_pictures.h"
+#include "engine/colour_palette.h"
 #include "engine/hue_cycle.h"
 #include "engine/hue_tables.h"
+#include "engine/palette_pixels.h"
 #include "image/bmp/bmp_reader.h"
 #include "tests/support/pixels.h"
 
@@ -75,6 +77,37 @@ void BM_CopyUncached(benchmark::State& state) {
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
 }
 BENCHMARK(BM_CopyUncached)->Arg(kPhotoLike)->Arg(kPhotoLike4K)->Unit(benchmark::kMillisecond);
+
+// The steady pass's largest part alone: every pixel written from its colour's number, the
+// plain loop (0) against the streaming one (1), on the picture's own numbering.
+void BM_PaletteLookup(benchmark::State& state) {
+  const Bitmap32& picture = PictureOf(state);
+  ColourPalette palette;
+  const std::size_t count = picture.PixelCount();
+  std::vector<std::uint32_t> numbers(count), colours(palette.Collect(picture.Pixels(), count));
+  palette.NumberByAppearance(picture.Pixels(), count, numbers.data(), colours.data());
+  Bitmap32 bitmap = picture;
+  const bool streaming = state.range(1) == 1;
+  for (auto _ : state) {
+    if (streaming) {
+      if (!detail::WritePixelsStreaming(colours.data(), numbers.data(), bitmap.Pixels(), count)) {
+        state.SkipWithError("no streaming stores");
+        break;
+      }
+    } else {
+      detail::WritePixelsFromPalettePortable(colours.data(), numbers.data(), bitmap.Pixels(), count, 0);
+    }
+    benchmark::ClobberMemory();
+  }
+  Describe(state, picture);
+  state.SetLabel(std::string(streaming ? "streaming, " : "plain, ") + (state.range(0) == kPhotoLike4K ? "4K" : "1080p"));
+}
+BENCHMARK(BM_PaletteLookup)
+    ->Args({kPhotoLike, 0})
+    ->Args({kPhotoLike, 1})
+    ->Args({kPhotoLike4K, 0})
+    ->Args({kPhotoLike4K, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_LiteralPass(benchmark::State& state) {
   Bitmap32 bitmap = PictureOf(state);

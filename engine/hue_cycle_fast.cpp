@@ -7,6 +7,7 @@
 #include "engine/colour_palette.h"
 #include "engine/hue_cycle.h"
 #include "engine/hue_tables.h"
+#include "engine/palette_pixels.h"
 #include "engine/ring_memory.h"
 
 namespace vorlendaze {
@@ -243,17 +244,8 @@ void HueCycle::State::Pass(Bitmap32& bitmap) {
   if (per_pixel) {
     tables.PassAll(pixels, pixels, pixel_count, kAlphaMask, 0);
   } else {
-    const std::uint32_t* now = ColoursOf(passes);
-    const std::uint32_t* number = index.data();
-    if (one_alpha) {
-      // Every pixel has this A, already in the palette colours.
-      for (std::size_t i = 0; i < pixel_count; ++i) pixels[i] = std::bit_cast<TRGB32>(now[number[i]]);
-    } else {
-      for (std::size_t i = 0; i < pixel_count; ++i) {
-        const std::uint32_t word = std::bit_cast<std::uint32_t>(pixels[i]);
-        pixels[i] = std::bit_cast<TRGB32>(now[number[i]] | (word & kAlphaMask));
-      }
-    }
+    // With one A throughout it is in the palette colours already; otherwise each pixel keeps its own.
+    WritePixelsFromPalette(ColoursOf(passes), index.data(), pixels, pixel_count, one_alpha ? 0 : kAlphaMask);
     if (passes < kPrecomputedPasses) WorkAhead(share);
   }
   known = true;
