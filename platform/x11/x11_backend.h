@@ -69,6 +69,8 @@ class X11Backend final : public Backend {
   // For tests and the benchmark: how the back buffer reaches the screen.
   bool PresentsThroughSharedMemory(WindowId window);
   bool PresentsThroughPresentExtension(WindowId window);
+  // The last frame went to the server's Present straight from the shared back buffer.
+  bool PresentsFromSharedImage(WindowId window);
   Display* XDisplay() const { return display_; }
 
  private:

@@ -75,15 +75,22 @@ void FramePacer::Present(BackBufferImage& image, GC gc, const Rect& changed, std
   const Rect part{std::max(changed.left, 0), std::max(changed.top, 0), std::min(changed.right, surface.width),
                   std::min(changed.bottom, surface.height)};
   if (part.Empty()) return;
-  if (present_.Available() && EnsurePixmap(surface.width, surface.height)) {
+  // From the shared image itself where the server can make a pixmap of it: the server's one
+  // copy of the frame is then the one into the window. Otherwise into a pixmap of ours first.
+  Pixmap source = present_.Available() ? image.SharedPixmap(window_) : None;
+  from_shared_image_ = source != None;
+  if (source == None && present_.Available() && EnsurePixmap(surface.width, surface.height)) {
     image.Put(pixmap_, gc, part);
+    source = pixmap_;
+  }
+  if (source != None) {
     XRectangle area{short(part.left), short(part.top), std::uint16_t(part.Width()), std::uint16_t(part.Height())};
     XFixesSetRegion(display_, update_, &area, 1);
     // The window may vanish under us (a preview host destroyed): not worth a report.
     const unsigned long first_request = NextRequest(display_);
     // Copy, never flip: the pixmap is drawn into again as soon as this frame is shown.
     const std::uint64_t target = last_msc_ ? *last_msc_ + refreshes_per_pass_ : 0;
-    XPresentPixmap(display_, window_, pixmap_, ++serial_, None, update_, 0, 0, None, None, None,
+    XPresentPixmap(display_, window_, source, ++serial_, None, update_, 0, 0, None, None, None,
                    PresentOptionCopy, target, 0, 0, nullptr, 0);
     MayFailQuietly(display_, first_request, NextRequest(display_) - 1);
     XFlush(display_);

@@ -1,9 +1,10 @@
 // One window's frames on their way to the screen, paced to the display: a frame is pending
 // until it is shown, and the next is shown a whole number of refreshes later (frame_pacing.h).
 //
-// With the Present extension the changed part goes into a pixmap of the window's size, which
-// the server copies into the window at the chosen refresh (its vertical blank, so without
-// tearing where the server has one); the frame is pending until the server reports it done.
+// With the Present extension the server copies the changed part into the window at the chosen
+// refresh (its vertical blank, so without tearing where the server has one), straight from the
+// shared image where it can make a pixmap of it, else from a pixmap of the window's size the
+// part is put into first; the frame is pending until the server reports it done.
 // Without it the part is put into the window at once, and the frame counts as shown at an
 // absolute deadline on the refresh rate of the primary display's RandR mode.
 #pragma once
@@ -47,6 +48,8 @@ class FramePacer {
   void WindowDestroyed();
 
   bool UsesPresent() const { return present_.Available(); }
+  // The last frame was presented straight from the shared image.
+  bool PresentedFromSharedImage() const { return from_shared_image_; }
 
  private:
   bool EnsurePixmap(std::int32_t width, std::int32_t height);
@@ -65,6 +68,7 @@ class FramePacer {
   std::uint32_t serial_ = 0;
   std::optional<std::uint64_t> last_msc_;
 
+  bool from_shared_image_ = false;
   bool pending_ = false;
   // Present: when a report that never came is given up on; otherwise the frame's deadline.
   std::uint64_t due_ns_ = 0;

@@ -39,7 +39,12 @@ Bool IsCompletion(Display*, XEvent* event, XPointer arg) {
 
 BackBufferImage::BackBufferImage(Display* display, Visual* visual, int depth)
     : display_(display), visual_(visual), depth_(depth) {
-  if (XShmQueryExtension(display)) completion_type_ = XShmGetEventBase(display) + ShmCompletion;
+  if (XShmQueryExtension(display)) {
+    completion_type_ = XShmGetEventBase(display) + ShmCompletion;
+    int major = 0, minor = 0;
+    Bool pixmaps = False;
+    shared_pixmaps_ = XShmQueryVersion(display, &major, &minor, &pixmaps) && pixmaps && XShmPixmapFormat(display) == ZPixmap;
+  }
   // An ARGB window (compositing desktops make them) takes the fourth byte as alpha: our
   // pixels' spare byte would make it see-through.
   if ((visual_->c_class == TrueColor || visual_->c_class == DirectColor) && depth_ == 32)
@@ -50,6 +55,12 @@ BackBufferImage::~BackBufferImage() { Release(); }
 
 void BackBufferImage::Release() {
   WaitForServerRead();
+  if (shared_pixmap_ != None) {
+    // The server keeps a pixmap it still presents from until it is done with it.
+    XFreePixmap(display_, shared_pixmap_);
+    shared_pixmap_ = None;
+  }
+  shared_pixmap_failed_ = false;
   if (shm_attached_) {
     XShmDetach(display_, &shm_);
     XSync(display_, False);
@@ -151,6 +162,20 @@ bool BackBufferImage::Allocate(std::int32_t width, std::int32_t height, TRGB32 f
   width_ = width;
   height_ = height;
   return true;
+}
+
+Pixmap BackBufferImage::SharedPixmap(Drawable like) {
+  if (shared_pixmap_ != None || shared_pixmap_failed_) return shared_pixmap_;
+  if (!shared_pixmaps_ || !shm_attached_ || !image_is_surface_) return None;
+  ErrorTrap trap(display_);
+  const Pixmap pixmap = XShmCreatePixmap(display_, like, shm_.shmaddr, &shm_, unsigned(width_), unsigned(height_),
+                                         unsigned(depth_));
+  if (trap.Succeeded()) {
+    shared_pixmap_ = pixmap;
+  } else {
+    shared_pixmap_failed_ = true;  // the other way then, without asking again for this image
+  }
+  return shared_pixmap_;
 }
 
 Surface BackBufferImage::View() {

@@ -30,6 +30,13 @@ class BackBufferImage {
 
   bool UsesSharedMemory() const { return shm_attached_; }
 
+  // The surface as a pixmap of the server's, made on the shared image itself, so that a frame
+  // can be presented from it without first copying it into a pixmap; None where the server
+  // makes no shared pixmaps or the surface is not the shared image. `like` gives its screen.
+  // Until the server has shown a frame presented from it, the surface must not be drawn into.
+  // Valid until the next Allocate.
+  Pixmap SharedPixmap(Drawable like);
+
  private:
   void Release();
   bool CreateShared(std::int32_t width, std::int32_t height);
@@ -55,6 +62,9 @@ class BackBufferImage {
   bool shm_attached_ = false;
   bool put_pending_ = false;
   Drawable pending_drawable_ = None;
+  bool shared_pixmaps_ = false;  // the server makes pixmaps on shared images
+  Pixmap shared_pixmap_ = None;
+  bool shared_pixmap_failed_ = false;
 };
 
 }  // namespace vorlendaze::platform::x11

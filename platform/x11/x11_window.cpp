@@ -257,6 +257,11 @@ bool X11Backend::PresentsThroughPresentExtension(WindowId id) {
   return window && window->frames && window->frames->UsesPresent();
 }
 
+bool X11Backend::PresentsFromSharedImage(WindowId id) {
+  OurWindow* window = Find(id);
+  return window && window->frames && window->frames->PresentedFromSharedImage();
+}
+
 bool X11Backend::PresentsThroughSharedMemory(WindowId id) {
   OurWindow* window = Find(id);
   return window && window->back_buffer && window->back_buffer->UsesSharedMemory();

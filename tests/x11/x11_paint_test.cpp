@@ -1,6 +1,7 @@
-// The back buffer reaching the screen: through shared memory when the server offers it,
-// plain images otherwise, converted on visuals other than 24-bit TrueColor; and repainted
-// when uncovered.
+// The back buffer reaching the screen: through shared memory when the server offers it (and
+// presented straight from it where the server makes shared pixmaps and the visual is the
+// surface's own), plain images otherwise, converted on visuals other than 24-bit TrueColor;
+// and repainted when uncovered.
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -25,6 +26,11 @@ class Paint : public X11Test {
       const int a = int((seen >> shift) & 0xFF), b = int((rgb >> shift) & 0xFF);
       EXPECT_LE(std::abs(a - b), tolerance) << what << " at " << x << "," << y << std::hex << ": 0x"
                                            << seen << " instead of 0x" << rgb;
+    }
+  }
+  void ExpectSharedPresents(X11Backend& backend, WindowId window) {
+    if (const char* expect = std::getenv("VORLENDAZE_EXPECT_SHARED_PRESENT")) {
+      EXPECT_EQ(backend.PresentsFromSharedImage(window), std::strcmp(expect, "1") == 0);
     }
   }
 };
@@ -55,6 +61,7 @@ TEST_F(Paint, PresentPutsTheChangedPartOfTheBackBufferOnScreen) {
   backend.Present(window, Rect{100, 0, 200, 100});
   ExpectColour(backend, window, 10 + 150, 20 + 50, 0x0080FF);
   ExpectColour(backend, window, 10 + 199, 20 + 99, 0x0080FF);
+  ExpectSharedPresents(backend, window);
 }
 
 // Frames follow the display: presenting each as soon as the one before is shown gives one
@@ -150,6 +157,14 @@ TEST_F(Paint, ResizingGivesABackBufferOfTheNewSize) {
   const Surface surface = backend.BackBuffer(window);
   EXPECT_EQ(surface.width, display.width);
   EXPECT_EQ(surface.height, display.height);
+  // The new buffer reaches the screen whole, to its last pixel.
+  for (std::int32_t y = 0; y < surface.height; ++y)
+    for (std::int32_t x = 0; x < surface.width; ++x) surface.pixels[y * surface.stride + x] = TRGB32{0, 0, 200, 0};
+  surface.pixels[(surface.height - 1) * surface.stride + surface.width - 1] = TRGB32{200, 0, 0, 0};
+  backend.Present(window, Rect{0, 0, surface.width, surface.height});
+  ExpectColour(backend, window, 0, 0, 0xC80000);
+  ExpectColour(backend, window, display.width - 1, display.height - 1, 0x0000C8);
+  ExpectSharedPresents(backend, window);
 }
 
 }  // namespace
