@@ -125,11 +125,13 @@ void TApplication::ProcessMessages() { HandleEvents(std::nullopt); }
 
 void TApplication::HandleEvents(std::optional<std::uint64_t> wait_until_ms) {
   DispatchEvents(wait_until_ms);
-  bool presented = false;
+  const auto needs_paint = [this] {
+    return std::any_of(forms_.begin(), forms_.end(), [](const OwnedForm& f) { return f.form->NeedsPaint(); });
+  };
+  if (!needs_paint() || !AwaitFramesShown()) return;
   for (const OwnedForm& owned : forms_) {
-    if (owned.form->NeedsPaint()) Guarded([&owned, &presented] { presented |= owned.form->Paint(); });
+    if (owned.form->NeedsPaint()) Guarded([&owned] { owned.form->Paint(); });
   }
-  if (presented) AwaitFramesShown();
 }
 
 void TApplication::DispatchEvents(std::optional<std::uint64_t> wait_until_ms) {
@@ -145,13 +147,21 @@ void TApplication::DispatchEvents(std::optional<std::uint64_t> wait_until_ms) {
   }
 }
 
-// The display shows what was just painted before anything new is drawn: the hue loop then
-// runs one pass per shown frame. Events keep being handled, so a close trigger ends the wait
-// (and, through BeendenX, the loop after this pass); painting waits for the next round.
-void TApplication::AwaitFramesShown() {
-  for (std::size_t i = 0; i < forms_.size() && !terminated_; ++i) {
-    while (!terminated_ && i < forms_.size() && forms_[i].form->FramePending()) DispatchEvents(NextDeadline());
+// The display shows what was painted last before anything new is drawn: the hue loop then
+// runs one pass per shown frame. The wait comes before the next paint, not after the last, so
+// the next pass is worked out while the display still has the last frame to show: a pass may
+// take up to a whole frame's time and still be shown at the next refresh. Events keep being
+// handled, so a close trigger ends the wait, and (through BeendenX) the loop, with nothing more
+// painted: the display shows the pass it was waiting for. False when the application ended
+// while a frame was still to be shown.
+bool TApplication::AwaitFramesShown() {
+  for (std::size_t i = 0; i < forms_.size(); ++i) {
+    while (i < forms_.size() && forms_[i].form->FramePending()) {
+      if (terminated_) return false;
+      DispatchEvents(NextDeadline());
+    }
   }
+  return true;
 }
 
 bool TApplication::HasWork() const {

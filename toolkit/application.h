@@ -62,8 +62,9 @@ class TApplication {
 
   // Shows the main form and handles events until the application ends; then frees the forms.
   void Run();
-  // Handles every pending event (keys, pointer, timers, painting) and returns once what it
-  // painted is on screen (at most one frame per display refresh, 60 a second).
+  // Handles every pending event (keys, pointer, timers, painting); what needs painting is
+  // painted once the last frame painted is on screen (at most one frame per display refresh,
+  // 60 a second), and the call returns without waiting for the new frame to be shown.
   void ProcessMessages();
   // Ends the application once the running handler returns.
   void Terminate() { terminated_ = true; }
@@ -88,7 +89,7 @@ class TApplication {
   // that need it, and waits until the display has shown what was painted.
   void HandleEvents(std::optional<std::uint64_t> wait_until_ms);
   void DispatchEvents(std::optional<std::uint64_t> wait_until_ms);
-  void AwaitFramesShown();
+  bool AwaitFramesShown();
   bool HasWork() const;
   std::optional<std::uint64_t> NextDeadline() const;
   void FreeForms();
