@@ -197,6 +197,40 @@ case $scenario in
     expect_panel_back "xautolock"
     ;;
 
+  # A photo larger than the screen covers the whole window with its middle (its frames go to
+  # the screen straight from shared memory); it is then replaced in place by a smaller one,
+  # which the next re-read shows where the large one was placed, white around it. Every look
+  # that shows a whole pass shows an exact state of the picture on screen then.
+  full-screen-photo)
+    big="$desktop_dir/big.png" small="$desktop_dir/small.png" mine="$desktop_dir/mine.png"
+    convert -size 1400x900 gradient:'#ff2000-#0030ff' -swirl 200 "PNG24:$big"
+    convert -size 300x200 gradient:'#20ff00-#ff00c0' -swirl 90 "PNG24:$small"
+    mkdir "$desktop_dir/big" "$desktop_dir/small"
+    "$(dirname "$saver")/x11_cycle_states" "$big" "$desktop_dir/big"
+    "$(dirname "$saver")/x11_cycle_states" "$small" "$desktop_dir/small"
+    cp "$big" "$mine"
+    xdotool mousemove 640 400
+    start_saver --picture "$mine"
+    wait_until 10 panel_hidden || fail "full-screen photo: the panel stays mapped"
+    # Round(640 − 700), Round(400 − 450): the picture's top-left corner lies off the screen.
+    state_of() {
+      screenshot "$desktop_dir/now.rgb"
+      cycle_state_on_screen "$desktop_dir/now.rgb" "$desktop_dir/$1" -60 -50 "$2" "$3" 1280 800
+    }
+    shows_big() { [ "$(state_of big 1400 900)" != 0 ]; }
+    wait_until 15 shows_big || fail "full-screen photo: the screen shows no pass state of the large picture"
+    seen=0
+    for _ in $(seq 8); do shows_big && seen=$((seen + 1)); sleep 0.2; done
+    ((seen >= 5)) || fail "full-screen photo: only $seen of 8 looks showed a pass state"
+    cp "$small" "$desktop_dir/next.png" && mv "$desktop_dir/next.png" "$mine"
+    shows_small() { [ "$(state_of small 300 200)" != 0 ]; }
+    wait_until 15 shows_small || fail "full-screen photo: the smaller picture read again is not shown exactly"
+    kill -0 "$saver_pid" || fail "full-screen photo: the saver ended"
+    xdotool key Escape
+    expect_exit 0 5 "Escape"
+    expect_panel_back "full-screen photo"
+    ;;
+
   keys)
     for key in Shift_L Control_L Alt_L Up Return Escape F10; do
       start_show_mode
