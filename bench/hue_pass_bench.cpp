@@ -170,6 +170,7 @@ void BM_FirstPass(benchmark::State& state) {
 BENCHMARK(BM_FirstPass)
     ->Args({kPhotoLike, 0})
     ->Args({kNoise, 0})
+    ->Args({kPhotoLike4K, 0})
     ->Args({kPhotoLike, 1})
     ->Args({kNoise, 1})
     ->Unit(benchmark::kMillisecond);

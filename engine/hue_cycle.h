@@ -46,19 +46,21 @@ class PassCadence {
 
 // The hue pass, fast: bit-identical to HuePassLiteral on every input. Keeps what it learned
 // about the bitmap between passes; a bitmap whose content version it did not produce itself
-// (a fresh read, any outside write, another bitmap) is analysed again first, unless it holds
-// exactly the pixels of the last analysis (the same file read again), with which the cycle
-// starts again from what that analysis found.
+// (a fresh read, any outside write, another bitmap) is analysed again first, unless its pixels
+// come to what the last analysis found (the same file read again: pixels tagged as the content
+// analysed, or every pixel's colour one the analysis numbered, in the group numbered at its
+// place), with which the cycle starts again from what that analysis found.
 //
-// A pass maps each colour by one fixed function, so the work is done per distinct colour:
-// the analysis numbers the picture's colours, and their colours for the coming passes live in
-// a ring of palettes in the precompute room (a slot a pass for the whole cycle of
-// kPrecomputedPasses when it fits, about 200,000 colours by default; otherwise the first
-// passes keep a slot each and the later ones take turns in two). The ring is filled a share
-// per pass ahead of need; a pass then writes each pixel from its colour's number. Where the
-// palette would not save work (looking a colour up costs about a fifth of mapping it, so it
-// must leave less than four fifths of the mapping per pass, as with noise), or the room holds
-// no slot, each pixel is mapped directly instead.
+// A pass maps each colour by one fixed function, many colours to one, so the work is done per
+// group of colours that the first pass makes alike (about half a photo's colours): the
+// analysis numbers those groups, and their colours for the coming passes live in a ring of
+// palettes in the precompute room (a slot a pass for the whole cycle of kPrecomputedPasses
+// when it fits, about 200,000 groups by default; otherwise the first passes keep a slot each
+// and the later ones take turns in two). The ring is filled a share per pass ahead of need; a
+// pass then writes each pixel from its group's number. Where the palette would not save work
+// (nearly a colour per pixel, as with noise; or, looking a colour up in a large palette
+// costing up to half of mapping it, a share per pass of more than half the pixels), or the
+// room holds no slot, each pixel is mapped directly instead.
 class HueCycle {
  public:
   // Passes after an analysis whose colours are worked out in advance: the rest of a re-read

@@ -12,6 +12,12 @@
 
 namespace vorlendaze {
 
+// A pass maps colours many to one: HSVtoRGB meets at most one colour per whole hue, so a
+// photo's colours, after one pass, are only about half as many. What a pixel shows from the
+// first pass on depends on that first colour alone, so the palette numbers the groups of
+// colours that one pass makes alike, not the colours as read: half the colours to work out
+// for each pass, and twice as many passes' palettes in the ring's room.
+//
 // The colours of the coming passes live in a ring of `slots` palettes, each pass's worked out
 // from the one before. The first `fixed` passes have a slot each, so that a cycle started again
 // by a re-read finds them again; the later passes take turns in the other two slots. (With
@@ -19,9 +25,10 @@ namespace vorlendaze {
 // share per pass, right after the pixels are written, so passes cost about the same until the
 // next re-read, and after a re-read only the passes past the fixed ones are worked out again.
 //
-// Behind the ring, in the room the palette's numbering leaves free, the colours as read: a
-// re-read whose pixels are those again (every pixel its number's colour) keeps the analysis
-// and starts the cycle again from them, instead of numbering the colours afresh.
+// Behind the ring, in the room the palette's numbering leaves free, the first pass's colours: a
+// re-read whose pixels come to those again (every pixel's colour one the analysis numbered, in
+// the group numbered at its place: the same pixels, or others that one pass makes the same)
+// keeps the analysis and starts the cycle again from them, instead of numbering afresh.
 //
 // The ring's room is reserved once and kept. Memory touched for the first time can cost far
 // more than the arithmetic (a page fault per 4 KiB, around 13 µs each in some virtual
@@ -32,13 +39,14 @@ struct HueCycle::State {
   explicit State(std::size_t precompute_bytes) : precompute_bytes(precompute_bytes) {}
 
   void Analyse(const Bitmap32& bitmap);
-  // The bitmap holds exactly the colours the analysis numbered, each pixel at its place.
+  // Each pixel of the bitmap has a colour the analysis numbered, of the group numbered at its
+  // place (and the one A, where there was one): the passes show what they showed after it.
   bool SameAsAnalysed(const Bitmap32& bitmap) const;
-  // Starts the cycle again from the colours as read, keeping the analysis.
+  // Starts the cycle again from the first pass's colours, keeping the analysis.
   void Restart();
   // Makes the room's first `entries` entries resident, so no pass pays for fresh pages.
   void Touch(std::size_t entries);
-  std::uint32_t* Originals() const { return colours.get() + std::size_t(slots) * palette_size; }
+  std::uint32_t* Firsts() const { return colours.get() + std::size_t(slots) * palette_size; }
   void Pass(Bitmap32& bitmap);
   // The palette colours of pass `pass` since the analysis, finishing them if need be.
   const std::uint32_t* ColoursOf(std::int64_t pass);
@@ -61,6 +69,7 @@ struct HueCycle::State {
 
   bool known = false;           // the bitmap is as the last pass left it
   std::uint64_t version = 0;    // its content version then
+  std::uint64_t content = 0;    // the content tag of the pixels analysed (or of pixels like them)
   std::size_t pixel_count = 0;
   std::int32_t width = 0, height = 0;  // of the bitmap analysed
   std::uint64_t analyses = 0;
@@ -70,8 +79,8 @@ struct HueCycle::State {
   bool one_alpha = false;       // ... when there is just one
 
   ColourPalette palette;
-  std::size_t palette_size = 0;
-  std::vector<std::uint32_t> index;     // palette number per pixel
+  std::size_t palette_size = 0;         // groups of colours one pass makes alike
+  std::vector<std::uint32_t> index;     // group number per pixel
   RingMemory colours;  // the ring: slots × palette_size of its room
   std::size_t room = 0;                 // entries reserved for the ring
   std::size_t touched = 0;              // entries of the ring ever written
@@ -122,14 +131,24 @@ void HueCycle::State::Analyse(const Bitmap32& bitmap) {
   one_alpha = ((all ^ any) & kAlphaMask) == 0;
   alpha = one_alpha ? any & kAlphaMask : 0;
 
-  palette_size = palette.Collect(pixels, pixel_count);
-  // The palette's numbering takes one palette's room, the ring at least one more.
+  // Nearly a colour per pixel (noise): mapped pixel by pixel, without grouping the colours,
+  // which would cost as much as a pass and leave nearly as many groups.
+  if (palette.Collect(pixels, pixel_count) > pixel_count / 4 * 3 || precompute_bytes < 2 * sizeof(std::uint32_t)) {
+    per_pixel = true;
+    ResizeExactly(index, 0);
+    return;
+  }
+  palette_size = palette.GroupByValue([this](std::uint32_t* colours, std::size_t count) {
+    tables.PassAll(colours, colours, count, 0, 0);
+  });
+  // The first pass's colours take one palette's room, the ring at least one more.
   const std::size_t palettes = precompute_bytes / (palette_size * sizeof(std::uint32_t));
   slots = std::int64_t(std::clamp<std::size_t>(palettes, 1, kPrecomputedPasses + 1) - 1);
   fixed = slots >= 3 ? slots - 2 : 0;
-  // Measured: looking a pixel's colour up costs about a fifth of mapping it, so the palette
-  // pays when, with the ring filled, it leaves less than four fifths of the mapping per pass.
-  per_pixel = slots == 0 || ShareAfter(slots) > pixel_count / 5 * 4;
+  // Measured: looking a pixel's colour up in a palette far larger than the caches costs up to
+  // half of mapping it, so the palette pays when, with the ring filled, it leaves less than
+  // half of the mapping per pass.
+  per_pixel = slots == 0 || ShareAfter(slots) > pixel_count / 2;
   if (per_pixel) {
     ResizeExactly(index, 0);
     return;
@@ -142,9 +161,11 @@ void HueCycle::State::Analyse(const Bitmap32& bitmap) {
     room = wanted_room;
     touched = 0;
   }
-  // The ring's slots and the colours as read behind them.
+  // The ring's slots and the first pass's colours behind them: one colour of each group, and
+  // what one pass makes of it, the group's colour for the ring.
   Touch((std::size_t(slots) + 1) * palette_size);
-  palette.NumberByAppearance(pixels, pixel_count, index.data(), Originals());
+  palette.NumberGroups(pixels, pixel_count, index.data(), Firsts());
+  tables.PassAll(Firsts(), Firsts(), palette_size, 0, alpha);
   known_passes = 0;  // nothing of the ring belongs to this picture yet
   known_entries = 0;
   Restart();
@@ -152,19 +173,20 @@ void HueCycle::State::Analyse(const Bitmap32& bitmap) {
 
 bool HueCycle::State::SameAsAnalysed(const Bitmap32& candidate) const {
   if (per_pixel || palette_size == 0 || candidate.Width() != width || candidate.Height() != height) return false;
-  const std::uint32_t* originals = Originals();
   const std::uint32_t* number = index.data();
   const TRGB32* pixels = candidate.Pixels();
   // With one A throughout, it must be that A again (it is part of the ring's colours);
   // otherwise each pixel keeps its own A through the passes and only R, G, B matter.
-  const std::uint32_t mask = one_alpha ? ~0u : 0x00FFFFFFu;
-  const std::uint32_t with = one_alpha ? alpha : 0;
+  const std::uint32_t alpha_seen = one_alpha ? kAlphaMask : 0;
   std::uint32_t differs = 0;
-  // Rows at a time, without a branch per pixel; a changed picture usually shows in the first.
+  // Rows at a time; a changed picture usually shows in the first.
   const std::size_t row = std::size_t(width);
   for (std::size_t at = 0; at < pixel_count && differs == 0; at += row) {
-    for (std::size_t i = at; i < at + row; ++i)
-      differs |= (std::bit_cast<std::uint32_t>(pixels[i]) & mask) ^ (originals[number[i]] | with);
+    for (std::size_t i = at; i < at + row; ++i) {
+      const TRGB32 pixel = pixels[i];
+      if (!palette.Contains(pixel)) return false;
+      differs |= (palette.NumberOf(pixel) ^ number[i]) | ((std::bit_cast<std::uint32_t>(pixel) & alpha_seen) ^ alpha);
+    }
   }
   return differs == 0;
 }
@@ -179,12 +201,11 @@ void HueCycle::State::Restart() {
     known_entries = 0;
     return;
   }
-  // Slot 0 first holds the colours as read: pass 1's colours are worked out in place.
-  std::copy_n(Originals(), palette_size, colours.get());
-  known_passes = 0;
+  // Pass 1's colours are the first pass's, worked out by the analysis; slot 0 holds them.
+  std::copy_n(Firsts(), palette_size, colours.get());
+  known_passes = 1;
   known_entries = 0;
   share = ShareAfter(1);
-  ColoursOf(1);
 }
 
 void HueCycle::State::Touch(std::size_t entries) {
@@ -203,9 +224,10 @@ std::size_t HueCycle::State::ShareAfter(std::int64_t filled) const {
 }
 
 void HueCycle::State::WorkOut(std::size_t from, std::size_t to) {
+  // Pass 1's colours come with the analysis: every pass worked out follows one known.
   const std::int64_t pass = known_passes + 1;
   std::uint32_t* slot = colours.get() + SlotOf(pass);
-  const std::uint32_t* before = pass == 1 ? slot : colours.get() + SlotOf(pass - 1);
+  const std::uint32_t* before = colours.get() + SlotOf(pass - 1);
   tables.PassAll(before + from, slot + from, to - from, 0, alpha);
   known_entries = to;
   if (to == palette_size) {
@@ -233,10 +255,15 @@ void HueCycle::State::Pass(Bitmap32& bitmap) {
     return;
   }
   if (!known || bitmap.Version() != version || bitmap.PixelCount() != pixel_count) {
-    if (SameAsAnalysed(bitmap))
+    // Pixels tagged as the content analysed are known without looking at them all.
+    const std::uint64_t tag = bitmap.ContentTag();
+    const bool tagged_as_analysed = tag != 0 && tag == content && !per_pixel && palette_size > 0 &&
+                                    bitmap.Width() == width && bitmap.Height() == height;
+    if (tagged_as_analysed || SameAsAnalysed(bitmap))
       Restart();
     else
       Analyse(bitmap);
+    content = tag;
   }
   TRGB32* pixels = bitmap.Pixels();
   ++passes;

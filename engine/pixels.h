@@ -59,6 +59,15 @@ class Bitmap32 {
 
   std::uint64_t Version() const { return version_; }
 
+  // Names the pixels as they are now: `tag` stands for a content (a picture decoded from one
+  // file as it was), the same tag for the same pixels. Any write afterwards ends it.
+  void TagContent(std::uint64_t tag) {
+    tag_ = tag;
+    tagged_version_ = version_;
+  }
+  // The content's tag; 0 when untagged or written since.
+  std::uint64_t ContentTag() const { return version_ == tagged_version_ ? tag_ : 0; }
+
  private:
   void Touch() { version_ = next_version_.fetch_add(1, std::memory_order_relaxed); }
 
@@ -67,6 +76,8 @@ class Bitmap32 {
   std::int32_t height_ = 0;
   std::vector<TRGB32> pixels_;
   std::uint64_t version_ = 0;
+  std::uint64_t tag_ = 0;
+  std::uint64_t tagged_version_ = 0;
 };
 
 }  // namespace vorlendaze

@@ -134,12 +134,22 @@ bool TPicture::ReadAgainUnchanged(const std::string& file_name) {
   file_.reset();
   decoded_ = true;
   bitmap_.Assign(std::move(pixels), width, height, decoded_photo_->part);
+  TagDecoded(file_name, decoded_photo_->identity, decoded_photo_->part);
   reread_failure_reported_ = false;
   if (OnChange) OnChange();
   return true;
 }
 
 bool TPicture::KeepsDecoded() const { return Application->KeepLastPictureOnFailedReread; }
+
+void TPicture::TagDecoded(const std::string& file_name, const image::bmp::FileIdentity& identity, const Rect& part) {
+  static std::uint64_t next_tag = 0;
+  DecodedTag& last = decoded_tag_;
+  const bool same = last.tag != 0 && last.file_name == file_name && last.identity == identity &&
+                    last.width == Width() && last.height == Height() && last.part == part;
+  if (!same) last = DecodedTag{file_name, identity, Width(), Height(), part, ++next_tag};
+  bitmap_.Pixels().TagContent(last.tag);
+}
 
 bool TPicture::KeepLastPicture(const std::string& file_name, const std::string& reason) {
   if (!KeepsDecoded() || !decoded_photo_ || decoded_photo_->file_name != file_name) return false;
@@ -152,6 +162,7 @@ bool TPicture::KeepLastPicture(const std::string& file_name, const std::string& 
   file_name_ = file_name;
   decoded_ = true;
   bitmap_.Assign(std::move(pixels), decoded_photo_->width, decoded_photo_->height, decoded_photo_->part);
+  TagDecoded(file_name, decoded_photo_->identity, decoded_photo_->part);
   if (resized && OnChange) OnChange();
   return true;
 }
@@ -215,8 +226,10 @@ TBitmap* TPicture::Bitmap() {
     decoded_photo_.reset();
   }
   reread_failure_reported_ = false;
+  const image::bmp::FileIdentity identity = file_->Identity();
   file_.reset();
   bitmap_.Assign(std::move(pixels), Width(), Height(), part);
+  TagDecoded(file_name_, identity, part);
   return &bitmap_;
 }
 

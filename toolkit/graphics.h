@@ -121,6 +121,18 @@ class TPicture : public TObject {
   // failed: shows them again and says why, once. False when there are none to show.
   bool KeepLastPicture(const std::string& file_name, const std::string& reason);
   bool KeepsDecoded() const;
+  // Tags the bitmap's pixels as decoded from this file as it is (its identity), at this size
+  // and part: pixels decoded from the same again get the same tag, which lets the hue pass
+  // know them at once.
+  void TagDecoded(const std::string& file_name, const image::bmp::FileIdentity& identity, const Rect& part);
+  struct DecodedTag {
+    std::string file_name;
+    image::bmp::FileIdentity identity;
+    std::int32_t width = 0, height = 0;
+    Rect part;
+    std::uint64_t tag = 0;
+  };
+  DecodedTag decoded_tag_;
   std::string file_name_;                        // the file the picture came from, or ""
   bool any_kind_ = false;                        // the file may be of any kind (read instead)
   std::unique_ptr<image::OpenedPicture> file_;   // opened, its pixels not decoded yet

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <ostream>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/hue_tables.h"
 #include "tests/support/pixels.h"
 
 namespace vorlendaze {
@@ -231,6 +233,73 @@ TEST(HueCycle, SwitchesBetweenPicturesOfEveryKind) {
   for (int pass = 1; pass <= 12; ++pass) {
     SCOPED_TRACE(pass);
     RunSideBySide(cycle, pictures[pass % 4], literals[pass % 4], 1);
+  }
+}
+
+// Colours that one pass makes alike share a palette number: a re-read in which such colours
+// trade places shows what the passes show for them, exactly, without a new analysis; one in
+// which a colour takes the place of one that a pass makes different is analysed again.
+TEST(HueCycle, ColoursOnePassMakesAlikeShareTheirCycle) {
+  const HueTables& tables = HueTables::Get();
+  // Two colours one pass makes alike, and a third of the same extremes that it does not.
+  std::uint32_t alike[2] = {0, 0}, other = 0;
+  for (std::uint32_t g = 1; g < 255 && alike[1] == 0; ++g) {
+    const std::uint32_t a = 0xF00000u | (g << 8) | 0x10u, b = a + 0x100u;
+    if (tables.Pass(a) == tables.Pass(b)) alike[0] = a, alike[1] = b;
+  }
+  ASSERT_NE(alike[1], 0u);
+  for (std::uint32_t g = 1; g < 255 && other == 0; ++g) {
+    const std::uint32_t c = 0xF00000u | (g << 8) | 0x10u;
+    if (tables.Pass(c) != tables.Pass(alike[0])) other = c;
+  }
+  for (const Alpha alpha : {Alpha::kOpaque, Alpha::kPerPixel}) {
+    SCOPED_TRACE(alpha == Alpha::kOpaque ? "opaque" : "A per pixel");
+    const auto picture = [&](std::uint32_t first, std::uint32_t second) {
+      Bitmap32 bitmap = SmoothPicture(40, 30, alpha);
+      for (int y = 0; y < 30; ++y) {
+        TRGB32* row = *bitmap.ScanLine(y);
+        const std::uint8_t a = row[0].A;
+        row[0] = std::bit_cast<TRGB32>((y % 2 ? first : second) | std::uint32_t(a) << 24);
+        row[1] = std::bit_cast<TRGB32>((y % 2 ? second : first) | std::uint32_t(a) << 24);
+      }
+      return bitmap;
+    };
+    HueCycle cycle;
+    Bitmap32 fast = picture(alike[0], alike[1]), literal = fast;
+    RunSideBySide(cycle, fast, literal, 70);
+    fast = picture(alike[1], alike[0]);
+    literal = fast;
+    RunSideBySide(cycle, fast, literal, 70);
+    EXPECT_EQ(cycle.Analyses(), 1u) << "colours a pass makes alike, trading places";
+    fast = picture(other, alike[0]);
+    literal = fast;
+    RunSideBySide(cycle, fast, literal, 70);
+    EXPECT_EQ(cycle.Analyses(), 2u) << "a colour a pass makes different";
+  }
+}
+
+// Pixels tagged as the content analysed start the cycle again at once; tagged pixels written
+// after tagging, or others, are looked at (and, changed, analysed again): exact either way.
+TEST(HueCycle, ContentTaggedAsAnalysedIsKnownAtOnce) {
+  const Bitmap32 file = SmoothPicture(64, 40, Alpha::kOpaque);
+  HueCycle cycle;
+  Bitmap32 fast = file, literal = file;
+  fast.TagContent(7);
+  RunSideBySide(cycle, fast, literal, 70);
+  struct Read {
+    const char* what;
+    std::uint64_t tag;
+    bool edit_after_tagging;
+    std::uint64_t analyses;
+  } const reads[] = {{"tagged again", 7, false, 1}, {"untagged", 0, false, 1}, {"another tag", 9, false, 1},
+                     {"edited after tagging", 9, true, 2}};
+  for (const Read& read : reads) {
+    fast = file;
+    fast.TagContent(read.tag);
+    if (read.edit_after_tagging) (*fast.ScanLine(0))[0].G ^= 1;
+    literal = fast;
+    RunSideBySide(cycle, fast, literal, 70);
+    EXPECT_EQ(cycle.Analyses(), read.analyses) << read.what;
   }
 }
 

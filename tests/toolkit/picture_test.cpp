@@ -75,6 +75,26 @@ const Spoiled kSpoiled[] = {
 };
 
 // The display modes: nobody sees an error in a host's window, and the file comes right again.
+// Pixels decoded from a file carry a tag of what they were decoded from: the same tag when the
+// file is read again unchanged, another once it changed; an edit ends the tag.
+TEST_F(Picture, DecodedPixelsAreTaggedByTheFileTheyCameFrom) {
+  WriteBmp24(file, Pattern(40, 30));
+  toolkit::TPicture picture;
+  const auto tag_after_read = [&] {
+    EXPECT_TRUE(picture.LoadFromFile(file.string()));
+    return std::as_const(*picture.Bitmap()).Pixels().ContentTag();
+  };
+  const std::uint64_t first = tag_after_read();
+  EXPECT_NE(first, 0u);
+  (*picture.Bitmap()->ScanLine(3))[4].R ^= 1;
+  EXPECT_EQ(std::as_const(*picture.Bitmap()).Pixels().ContentTag(), 0u) << "edited";
+  EXPECT_EQ(tag_after_read(), first) << "the same file again";
+  WriteBmp24(file, Pattern(40, 31));
+  const std::uint64_t changed = tag_after_read();
+  EXPECT_NE(changed, first) << "a changed file";
+  EXPECT_NE(changed, 0u);
+}
+
 TEST_F(Picture, WhenToldAFailedRereadKeepsTheLastPictureAndSaysWhyOnce) {
   toolkit::Application->KeepLastPictureOnFailedReread = true;
   for (const Spoiled& c : kSpoiled) {
