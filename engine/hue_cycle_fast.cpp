@@ -8,7 +8,7 @@
 #include "engine/hue_cycle.h"
 #include "engine/hue_tables.h"
 #include "engine/palette_pixels.h"
-#include "engine/ring_memory.h"
+#include "engine/large_page_memory.h"
 
 namespace vorlendaze {
 
@@ -80,8 +80,8 @@ struct HueCycle::State {
 
   ColourPalette palette;
   std::size_t palette_size = 0;         // groups of colours one pass makes alike
-  std::vector<std::uint32_t> index;     // group number per pixel
-  RingMemory colours;  // the ring: slots × palette_size of its room
+  LargePageMemory index;                // group number per pixel (its size: the pixels')
+  LargePageMemory colours;  // the ring: slots × palette_size of its room
   std::size_t room = 0;                 // entries reserved for the ring
   std::size_t touched = 0;              // entries of the ring ever written
   std::int64_t slots = 0;
@@ -101,17 +101,7 @@ std::uint64_t HueCycle::Analyses() const { return state_->analyses; }
 
 std::size_t HueCycle::MemoryBytes() const {
   return state_->palette.MemoryBytes() +
-         (state_->index.capacity() + state_->touched) * sizeof(std::uint32_t);
-}
-
-// Replaces a vector's contents with n elements, holding no more memory than they need.
-template <typename T>
-static void ResizeExactly(std::vector<T>& v, std::size_t n) {
-  if (v.capacity() != n) {
-    std::vector<T>().swap(v);
-    v.reserve(n);
-  }
-  v.resize(n);
+         (state_->index.size() + state_->touched) * sizeof(std::uint32_t);
 }
 
 void HueCycle::State::Analyse(const Bitmap32& bitmap) {
@@ -135,7 +125,7 @@ void HueCycle::State::Analyse(const Bitmap32& bitmap) {
   // which would cost as much as a pass and leave nearly as many groups.
   if (palette.Collect(pixels, pixel_count) > pixel_count / 4 * 3 || precompute_bytes < 2 * sizeof(std::uint32_t)) {
     per_pixel = true;
-    ResizeExactly(index, 0);
+    index.Release();
     return;
   }
   palette_size = palette.GroupByValue([this](std::uint32_t* colours, std::size_t count) {
@@ -150,11 +140,12 @@ void HueCycle::State::Analyse(const Bitmap32& bitmap) {
   // half of the mapping per pass.
   per_pixel = slots == 0 || ShareAfter(slots) > pixel_count / 2;
   if (per_pixel) {
-    ResizeExactly(index, 0);
+    index.Release();
     return;
   }
 
-  ResizeExactly(index, pixel_count);
+  // Kept for a picture of the same pixel count: a re-read then touches no fresh memory.
+  if (index.size() != pixel_count) index.Reserve(pixel_count);
   const std::size_t wanted_room = precompute_bytes / sizeof(std::uint32_t);
   if (room != wanted_room) {
     colours.Reserve(wanted_room);  // reserved, not yet touched
