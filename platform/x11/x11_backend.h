@@ -10,6 +10,7 @@
 #include "platform/backend.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_frames.h"
+#include "platform/x11/x11_outputs.h"
 #include "platform/posix/posix_process.h"
 #include "platform/x11/x11_shm.h"
 #include "platform/posix/posix_signals.h"
@@ -85,6 +86,7 @@ class X11Backend final : public Backend {
     bool keyboard_grabbed = false;
     std::unique_ptr<BackBufferImage> back_buffer;
     std::unique_ptr<FramePacer> frames;  // made at the first present
+    DisplayRate display_rate;            // RandR's display for it, as the pacer last heard
   };
   struct HostWindow {
     Window xid = None;
@@ -117,6 +119,9 @@ class X11Backend final : public Backend {
   void DispatchSignals();
   void Dispatch(XEvent& event);
   void DispatchPresent(XEvent& event);
+  // RandR's display and rate for the window, told to its pacer when they changed (the window
+  // moved to another display) or always (`mode_changed`: RandR reported a change).
+  void FollowDisplayRate(OurWindow& window, bool mode_changed);
   // The earliest moment a window's pending frame counts as shown, if one is pending.
   std::optional<std::uint64_t> NextFrameDueNs();
   void DispatchCrossing(const XCrossingEvent& crossing);
@@ -128,6 +133,7 @@ class X11Backend final : public Backend {
   Display* display_;
   Atoms atoms_;
   PresentExtension present_;
+  int randr_event_base_ = -1;  // -1: no RandR to hear mode changes from
   GC gc_ = nullptr;       // for the default screen's depth
   GC host_gc_ = nullptr;  // for the host's screen and depth, which our windows in it share
   ::Cursor blank_cursor_ = None;

@@ -242,9 +242,27 @@ Surface X11Backend::BackBuffer(WindowId id) {
 void X11Backend::Present(WindowId id, const Rect& changed) {
   OurWindow* window = Find(id);
   if (!window || window->destroyed || !window->back_buffer) return;
-  if (!window->frames)
-    window->frames = std::make_unique<FramePacer>(display_, present_, window->xid, PrimaryRefreshHz(display_));
+  if (!window->frames) {
+    window->frames = std::make_unique<FramePacer>(display_, present_, window->xid, 0.0);
+    FollowDisplayRate(*window, true);
+  }
   window->frames->Present(*window->back_buffer, GcFor(*window), changed, MonotonicNs());
+}
+
+void X11Backend::FollowDisplayRate(OurWindow& window, bool mode_changed) {
+  if (!window.frames || window.destroyed) return;
+  ErrorTrap trap(display_);  // a host's window may be gone, and ours with it
+  XWindowAttributes attributes{};
+  int x = 0, y = 0;
+  Window child = None;
+  if (!XGetWindowAttributes(display_, window.xid, &attributes) ||
+      !XTranslateCoordinates(display_, window.xid, attributes.root, 0, 0, &x, &y, &child) || !trap.Succeeded())
+    return;
+  const DisplayRate rate =
+      DisplayRateUnder(display_, attributes.root, Rect{x, y, x + attributes.width, y + attributes.height});
+  if (!mode_changed && rate == window.display_rate) return;
+  window.display_rate = rate;
+  window.frames->DisplayChanged(rate.refresh_hz);
 }
 
 bool X11Backend::FramePending(WindowId id) {
