@@ -104,7 +104,7 @@ bool X11Backend::HostIn(Window host) {
   host_gc_ = XCreateGC(display_, host, 0, nullptr);
   XSync(display_, False);
   if (!trap.Succeeded()) return false;
-  host_ = HostWindow{host, attributes.visual, attributes.depth, attributes.colormap, Rect{}, Size{}};
+  host_ = HostWindow{host, attributes.visual, attributes.depth, attributes.colormap, attributes.screen, Rect{}, Size{}};
   host_->rect = PrimaryRoot();
   host_->announced = Size{host_->rect.Width(), host_->rect.Height()};
   return true;

@@ -93,6 +93,7 @@ class X11Backend final : public Backend {
     Visual* visual = nullptr;   // ours are made like it, so they can be its children
     int depth = 0;
     Colormap colormap = None;
+    Screen* screen = nullptr;   // its screen, whose size bounds what of it can be seen
     Rect rect;                  // in root coordinates, as last seen
     Size announced;             // its size as the toolkit last heard of it
   };

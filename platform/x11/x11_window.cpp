@@ -233,9 +233,15 @@ Surface X11Backend::BackBuffer(WindowId id) {
         display_, host_ ? host_->visual : DefaultVisual(display_, screen),
         host_ ? host_->depth : DefaultDepth(display_, screen));
   }
+  // No more of the window than the screen's size can be seen at once: a host's window may be
+  // far larger (16000 × 16000 would be a gigabyte). The toolkit paints what the surface holds;
+  // the rest of the window shows its background, the form's colour.
+  Screen* screen = host_ ? host_->screen : DefaultScreenOfDisplay(display_);
+  const std::int32_t width = std::min(b.Width(), std::int32_t(WidthOfScreen(screen)));
+  const std::int32_t height = std::min(b.Height(), std::int32_t(HeightOfScreen(screen)));
   const Surface current = window->back_buffer->View();
-  if (current.width != b.Width() || current.height != b.Height())
-    window->back_buffer->Allocate(b.Width(), b.Height(), window->colour);
+  if (current.width != width || current.height != height)
+    window->back_buffer->Allocate(width, height, window->colour);
   return window->back_buffer->View();
 }
 
