@@ -16,9 +16,14 @@ constexpr double kHighestHz = 1000.0;
 
 }  // namespace
 
-void RefreshEstimate::Reset() {
+void RefreshEstimate::Restart() {
   size_ = 0;
   next_ = 0;
+}
+
+void RefreshEstimate::Reset() {
+  Restart();
+  settled_hz_.reset();
 }
 
 const RefreshEstimate::Frame& RefreshEstimate::Recent(std::size_t age) const {
@@ -32,14 +37,15 @@ void RefreshEstimate::Shown(std::uint64_t time_us, std::uint64_t count) {
     // A step no display takes (a clock or a counter that jumped) begins a new estimate.
     const bool forwards = count > last.count && time_us > last.time_us;
     const double period_us = forwards ? double(time_us - last.time_us) / double(count - last.count) : 0;
-    if (!forwards || period_us < 1e6 / kHighestHz || period_us > 1e6 / kLowestHz) Reset();
+    if (!forwards || period_us < 1e6 / kHighestHz || period_us > 1e6 / kLowestHz) Restart();
   }
   frames_[next_] = Frame{time_us, count};
   next_ = (next_ + 1) % kFrames;
   size_ = std::min(size_ + 1, kFrames);
+  if (const std::optional<double> agreed = Agreed()) settled_hz_ = agreed;
 }
 
-std::optional<double> RefreshEstimate::RefreshHz() const {
+std::optional<double> RefreshEstimate::Agreed() const {
   if (size_ < kFewestFrames) return std::nullopt;
   const std::size_t apart = size_ / 2;
   std::vector<double> periods_us;

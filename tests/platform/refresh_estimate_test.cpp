@@ -69,6 +69,11 @@ TEST(RefreshEstimate, MeasuresTheRateFramesShowOrNone) {
     random = random * 1103515245u + 12345u;
     erratic[i].time_us = erratic[i - 1].time_us + 5'000 + std::int64_t((random >> 8) % 40'000);
   }
+  std::vector<Frame> erratic_after = erratic;
+  for (Frame& frame : erratic_after) {
+    frame.time_us += 1'000'000;
+    frame.count += 1001;
+  }
 
   const std::vector<Case> cases = {
       {"60 Hz", Frames({60.0}, 40), 60.0},
@@ -85,13 +90,15 @@ TEST(RefreshEstimate, MeasuresTheRateFramesShowOrNone) {
       {"just enough frames", Frames({60.0}, int(RefreshEstimate::kFewestFrames)), 60.0},
       {"one frame's time far off", one_wild, 60.0},
       {"every frame reported twice", repeated, 60.0},
-      {"counter restarted", Then(sixty, Frames({60.0, 1, 0, 0, 3'000'000, 5}, 20)), 60.0},
-      {"clock stepped back", Then(sixty, Frames({60.0, 1, 0, 0, 10, 2000}, 20)), 60.0},
-      {"counter restarted, too few frames since", Then(sixty, Frames({60.0, 1, 0, 0, 3'000'000, 5}, 5)), std::nullopt},
-      {"counter leaps ahead", Then(sixty, Frames({60.0, 1, 0, 0, 1'700'000, 9'000'000}, 20)), 60.0},
+      // The frames after a jump measured alone: another rate, not a mix of the two.
+      {"counter restarted", Then(sixty, Frames({144.0, 3, 0, 0, 3'000'000, 5}, 20)), 144.0},
+      {"clock stepped back", Then(sixty, Frames({144.0, 3, 0, 0, 10, 2000}, 20)), 144.0},
+      {"counter leaps ahead", Then(sixty, Frames({144.0, 3, 0, 0, 1'700'000, 9'000'000}, 20)), 144.0},
+      {"counter restarted, too few frames since: the rate before", Then(sixty, Frames({144.0, 3, 0, 0, 3'000'000, 5}, 5)), 60.0},
       {"display changes from 60 to 144 Hz", Then(sixty, Frames({144.0, 3, 0, 0, 1'700'000, 1040}, 40)), 144.0},
       {"display changes from 144 to 30 Hz", Then(Frames({144.0, 3}, 40), Frames({30.0, 1, 0, 0, 2'000'000, 1200}, 40)), 30.0},
       {"frames that agree on no rate", erratic, std::nullopt},
+      {"a rate agreed on, then frames that agree on none", Then(sixty, Then({{1'700'000, 2000}}, erratic_after)), 60.0},
       {"a clock far too fast for a display", Frames({5000.0}, 40), std::nullopt},
       {"a clock far too slow for a display", Frames({2.0}, 40), std::nullopt},
   };
@@ -107,7 +114,7 @@ TEST(RefreshEstimate, MeasuresTheRateFramesShowOrNone) {
   }
 }
 
-TEST(RefreshEstimate, ForgetsEverythingOnReset) {
+TEST(RefreshEstimate, ForgetsTheFramesAndTheRateOnReset) {
   RefreshEstimate estimate;
   for (const Frame& frame : Frames({144.0, 3}, 40)) estimate.Shown(std::uint64_t(frame.time_us), frame.count);
   ASSERT_TRUE(estimate.RefreshHz());
