@@ -15,7 +15,7 @@ namespace vorlendaze::platform::posix {
 namespace {
 
 int write_fd = -1;
-int watchdog_fd = -1;  // the watchdog's pipe, written with the loop's
+volatile sig_atomic_t watchdog_fd = -1;  // the watchdog's pipe, written with the loop's
 
 // How long the usual way out may take before the process ends without it.
 constexpr int kEndWithinMs = 60;
@@ -31,14 +31,16 @@ void OnSignal(int number) {
   const int saved = errno;
   const unsigned char byte = static_cast<unsigned char>(number);
   [[maybe_unused]] ssize_t written = write(write_fd, &byte, 1);  // full pipe: one is enough
-  written = write(watchdog_fd, &byte, 1);
+  if (watchdog_fd >= 0) written = write(watchdog_fd, &byte, 1);
   errno = saved;
 }
 
-// Ends the process shortly after a signal when the loop has not ended it by then: a pass
-// that takes long, a server that does not answer. What the desktop lends us comes back
-// without our help (the X server maps the hidden docks again as our connection closes).
-void StartWatchdog() {
+}  // namespace
+
+// What the desktop lends us comes back without our help (the X server maps the hidden docks
+// again as our connection closes).
+void TerminationSignals::EndSoonAfterSignals() {
+  if (read_fd_ < 0 || watchdog_fd >= 0) return;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return;
   fcntl(fds[1], F_SETFL, O_NONBLOCK);
@@ -56,8 +58,6 @@ void StartWatchdog() {
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
-}  // namespace
-
 TerminationSignals& TerminationSignals::OfProcess() {
   static TerminationSignals signals;
   return signals;
@@ -68,7 +68,6 @@ TerminationSignals::TerminationSignals() {
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
   read_fd_ = fds[0];
   write_fd = fds[1];
-  StartWatchdog();
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
@@ -85,7 +84,7 @@ TerminationSignals::~TerminationSignals() {
   close(write_fd);
   close(read_fd_);
   write_fd = -1;
-  if (watchdog_fd >= 0) close(watchdog_fd);
+  if (watchdog_fd >= 0) close(int(watchdog_fd));
   watchdog_fd = -1;
 }
 
