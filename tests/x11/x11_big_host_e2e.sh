@@ -3,15 +3,14 @@
 # one given to /p): the saver holds memory for the part that can be on screen only, a
 # termination signal ends it at once with status 0, and the screen shows exactly what the
 # window holds there: the picture where it reaches the screen, white around it.
-#   x11_big_host_e2e.sh SAVER PREVIEW_HOST
+#   x11_big_host_e2e.sh SAVER PREVIEW_HOST [MOST_MIB]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11_desktop.sh"
 source "$here/../support/saver_process.sh"
-saver=$1 preview_host=$2
+saver=$1 preview_host=$2 most_mib=${3:-200}
 picture=$(dirname "$saver")/Screensaver.bmp
 read -r picture_width picture_height < <(identify -format '%w %h\n' "$picture")
-most_mib=200
 ending_within_s=1
 
 desktop_start -screen 0 1280x800x24  # no window manager: hosts stay where and as large as made
