@@ -121,8 +121,8 @@ class X11Backend final : public Backend {
   void Dispatch(XEvent& event);
   void DispatchPresent(XEvent& event);
   // RandR's display and rate for the window, told to its pacer when they changed (the window
-  // moved to another display) or always (`mode_changed`: RandR reported a change).
-  void FollowDisplayRate(OurWindow& window, bool mode_changed);
+  // moved to another display, RandR reported another mode).
+  void FollowDisplayRate(OurWindow& window);
   // The earliest moment a window's pending frame counts as shown, if one is pending.
   std::optional<std::uint64_t> NextFrameDueNs();
   void DispatchCrossing(const XCrossingEvent& crossing);

@@ -129,7 +129,7 @@ std::optional<std::uint64_t> X11Backend::NextFrameDueNs() {
 
 void X11Backend::DispatchHostEvent(const XEvent& event) {
   if (event.type != ConfigureNotify) return;  // its end reaches us as our own window's
-  for (auto& [id, window] : windows_) FollowDisplayRate(window, false);  // moved to another display?
+  for (auto& [id, window] : windows_) FollowDisplayRate(window);  // moved to another display?
   const Size size{event.xconfigure.width, event.xconfigure.height};
   if (size == host_->announced) return;  // moved, restacked: the display is the same
   host_->announced = size;
@@ -154,7 +154,7 @@ void X11Backend::Dispatch(XEvent& event) {
   if (randr_event_base_ >= 0 &&
       (event.type == randr_event_base_ + RRScreenChangeNotify || event.type == randr_event_base_ + RRNotify)) {
     XRRUpdateConfiguration(&event);
-    for (auto& [id, window] : windows_) FollowDisplayRate(window, true);
+    for (auto& [id, window] : windows_) FollowDisplayRate(window);
     return;
   }
   if (host_ && event.xany.window == host_->xid) {
@@ -192,7 +192,7 @@ void X11Backend::Dispatch(XEvent& event) {
       if (events) events->Activated();  // queued by the toolkit; its handler runs after the pump
       break;
     case ConfigureNotify:
-      FollowDisplayRate(*window, false);  // moved onto another display?
+      FollowDisplayRate(*window);  // moved onto another display?
       break;
     case UnmapNotify:
       window->keyboard_grabbed = false;  // a grab ends when its window stops being viewable

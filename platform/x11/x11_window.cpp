@@ -250,12 +250,12 @@ void X11Backend::Present(WindowId id, const Rect& changed) {
   if (!window || window->destroyed || !window->back_buffer) return;
   if (!window->frames) {
     window->frames = std::make_unique<FramePacer>(display_, present_, window->xid, 0.0);
-    FollowDisplayRate(*window, true);
+    FollowDisplayRate(*window);
   }
   window->frames->Present(*window->back_buffer, GcFor(*window), changed, MonotonicNs());
 }
 
-void X11Backend::FollowDisplayRate(OurWindow& window, bool mode_changed) {
+void X11Backend::FollowDisplayRate(OurWindow& window) {
   if (!window.frames || window.destroyed) return;
   ErrorTrap trap(display_);  // a host's window may be gone, and ours with it
   XWindowAttributes attributes{};
@@ -266,7 +266,7 @@ void X11Backend::FollowDisplayRate(OurWindow& window, bool mode_changed) {
     return;
   const DisplayRate rate =
       DisplayRateUnder(display_, attributes.root, Rect{x, y, x + attributes.width, y + attributes.height});
-  if (!mode_changed && rate == window.display_rate) return;
+  if (rate == window.display_rate) return;
   window.display_rate = rate;
   window.frames->DisplayChanged(rate.refresh_hz);
 }

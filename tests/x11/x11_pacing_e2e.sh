@@ -4,7 +4,8 @@
 # mode, which has no timings; else a 1280 × 800 mode made with those timings), the passes the
 # saver shows, counted from outside through the Present extension's reports on its window,
 # come at the display's rate over the refreshes a pass takes (at most 60 a second), in show
-# mode and in a host's window (--window-id).
+# mode and in a host's window (--window-id), and still after RandR reports another mode (of
+# another made-up rate) while the saver runs.
 #   x11_pacing_e2e.sh FPS RANDR_HZ SAVER PREVIEW_HOST FRAME_COUNTER
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,13 +15,17 @@ fps=$1 randr_hz=$2 saver=$3 preview_host=$4 frame_counter=$5
 seconds=4
 
 desktop_start -fakescreenfps "$fps" -screen 0 1280x800x24
-if [ "$randr_hz" != 0 ]; then
-  # A mode's rate is its pixel clock over its total pixels: 1600 × 820 of them.
-  clock=$(python3 -c "print(f'{1600 * 820 * $randr_hz / 1e6:.4f}')")
-  xrandr --newmode made-up "$clock" 1280 1300 1400 1600 800 801 804 820
-  xrandr --addmode screen made-up
-  xrandr --output screen --mode made-up
-fi
+# made_up_mode NAME HZ: a 1280 × 800 mode whose timings say HZ, chosen for the screen. A mode's
+# rate is its pixel clock over its total pixels: 1600 × 820 of them.
+made_up_mode() {
+  local clock
+  clock=$(python3 -c "print(f'{1600 * 820 * $2 / 1e6:.4f}')")
+  xrandr --newmode "$1" "$clock" 1280 1300 1400 1600 800 801 804 820
+  xrandr --addmode screen "$1"
+  xrandr --output screen --mode "$1"
+}
+[ "$randr_hz" = 0 ] || made_up_mode made-up "$randr_hz"
+
 reported=$(xrandr --verbose | awk '/\*current/ {current=1} current && /v:/ {print $NF; exit}')
 echo "RandR reports ${reported:-nothing} for a vertical blank at $fps Hz"
 
@@ -61,6 +66,9 @@ found() { window=$(xdotool search --onlyvisible --name '^Form6$' 2>/dev/null | h
 wait_until 15 found || fail "show mode: no window"
 sleep 1  # the rate measured from the first frames
 count_passes "$window" "show mode"
+made_up_mode changed 75
+sleep 1
+count_passes "$window" "show mode, RandR's mode changed to a made-up 75 Hz one"
 stop_saver "show mode"
 
 # A host's window.
