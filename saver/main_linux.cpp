@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/posix/posix_process.h"
+#include "platform/posix/posix_signals.h"
 #include "platform/wayland/wayland_factory.h"
 #include "platform/x11/x11_factory.h"
 #include "saver/Vorlendaze.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
   using namespace vorlendaze;
   // Before anything that takes time (the command line, connecting): a host may end us at once.
   platform::posix::PrepareProcess();
+  platform::posix::TerminationSignals::OfProcess().EndSoonAfterSignals();
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const ProgramRequest request = command_line::ReadCommandLine(arguments, std::getenv("XSCREENSAVER_WINDOW"));
   switch (request.kind) {

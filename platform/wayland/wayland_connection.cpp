@@ -12,6 +12,7 @@
 #include "fractional-scale-v1-client-protocol.h"
 #include "platform/wayland/wayland_layer_shell.h"
 #include "platform/wayland/wayland_seat.h"
+#include "presentation-time-client-protocol.h"
 #include "viewporter-client-protocol.h"
 
 namespace vorlendaze::platform::wayland {
@@ -107,6 +108,7 @@ Connection::~Connection() {
       wl_output_destroy(output->output);
   }
   if (fractional_scale_) wp_fractional_scale_manager_v1_destroy(fractional_scale_);
+  if (presentation_) wp_presentation_destroy(presentation_);
   if (viewporter_) wp_viewporter_destroy(viewporter_);
   if (wm_base_) xdg_wm_base_destroy(wm_base_);
   if (layer_shell_) zwlr_layer_shell_v1_destroy(layer_shell_);
@@ -134,6 +136,8 @@ void Connection::Global(void* data, wl_registry* registry, std::uint32_t name, c
     xdg_wm_base_add_listener(self->wm_base_, &kWmBaseListener, nullptr);
   } else if (which == wp_viewporter_interface.name && !self->viewporter_) {
     self->viewporter_ = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
+  } else if (which == wp_presentation_interface.name && !self->presentation_) {
+    self->presentation_ = Bind<wp_presentation>(registry, name, &wp_presentation_interface, version, 1);
   } else if (which == wp_fractional_scale_manager_v1_interface.name && !self->fractional_scale_) {
     self->fractional_scale_ = Bind<wp_fractional_scale_manager_v1>(
         registry, name, &wp_fractional_scale_manager_v1_interface, version, 1);

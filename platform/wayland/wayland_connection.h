@@ -17,6 +17,7 @@
 struct zwlr_layer_shell_v1;
 struct xdg_wm_base;
 struct wp_viewporter;
+struct wp_presentation;
 struct wp_fractional_scale_manager_v1;
 
 namespace vorlendaze::platform::wayland {
@@ -53,6 +54,7 @@ class Connection {
   zwlr_layer_shell_v1* LayerShell() const { return layer_shell_; }
   xdg_wm_base* WmBase() const { return wm_base_; }
   wp_viewporter* Viewporter() const { return viewporter_; }
+  wp_presentation* Presentation() const { return presentation_; }  // may be none
   wp_fractional_scale_manager_v1* FractionalScale() const { return fractional_scale_; }
   const std::vector<std::unique_ptr<Output>>& Outputs() const { return outputs_; }
   Output* FindOutput(wl_output* output) const;
@@ -86,6 +88,7 @@ class Connection {
   zwlr_layer_shell_v1* layer_shell_ = nullptr;
   xdg_wm_base* wm_base_ = nullptr;
   wp_viewporter* viewporter_ = nullptr;
+  wp_presentation* presentation_ = nullptr;
   wp_fractional_scale_manager_v1* fractional_scale_ = nullptr;
   std::vector<std::unique_ptr<Output>> outputs_;
   std::vector<std::unique_ptr<Seat>> seats_;

@@ -3,8 +3,13 @@
 #include <ctime>
 
 #include "platform/frame_pacing.h"
+#include "presentation-time-client-protocol.h"
 
 namespace vorlendaze::platform::wayland {
+
+namespace {
+constexpr std::size_t kMostFeedbackOpen = 4;
+}
 
 std::uint64_t MonotonicNs() {
   timespec now{};
@@ -21,12 +26,36 @@ FramePacer::FramePacer(Connection& connection, Cover& cover)
 
 FramePacer::~FramePacer() {
   if (callback_) wl_callback_destroy(callback_);
+  for (struct wp_presentation_feedback* feedback : feedback_) wp_presentation_feedback_destroy(feedback);
 }
 
 double FramePacer::RefreshHz() const {
+  if (const std::optional<double> measured = measured_.RefreshHz()) return *measured;
+  if (reported_refresh_ns_ != 0) return 1e9 / double(reported_refresh_ns_);
   const Output* output = cover_.OnOutput();
   const double hz = output ? output->RefreshHz() : 0.0;
   return hz > 0 ? hz : kAssumedRefreshHz;
+}
+
+void FramePacer::Forget(struct wp_presentation_feedback* feedback) {
+  std::erase(feedback_, feedback);
+  wp_presentation_feedback_destroy(feedback);
+}
+
+void FramePacer::Presented(void* data, struct wp_presentation_feedback* feedback, std::uint32_t seconds_high,
+                           std::uint32_t seconds_low, std::uint32_t nanoseconds, std::uint32_t refresh_ns,
+                           std::uint32_t count_high, std::uint32_t count_low, std::uint32_t) {
+  auto* self = static_cast<FramePacer*>(data);
+  const std::uint64_t seconds = (std::uint64_t(seconds_high) << 32) | seconds_low;
+  const std::uint64_t count = (std::uint64_t(count_high) << 32) | count_low;
+  // A count of 0 is an output without one: nothing to measure with.
+  if (count != 0) self->measured_.Shown(seconds * 1'000'000u + nanoseconds / 1000u, count);
+  self->reported_refresh_ns_ = refresh_ns;
+  self->Forget(feedback);
+}
+
+void FramePacer::Discarded(void* data, struct wp_presentation_feedback* feedback) {
+  static_cast<FramePacer*>(data)->Forget(feedback);
 }
 
 void FramePacer::Present(const Surface& back, const Rect& changed, std::uint64_t now_ns) {
@@ -51,6 +80,15 @@ void FramePacer::Commit(std::uint64_t now_ns) {
   callback_ = wl_surface_frame(surface);
   static const wl_callback_listener listener = {Done};
   wl_callback_add_listener(callback_, &listener, this);
+  // A compositor that does not answer (some headless outputs never present) is not asked
+  // again and again: each question would stay open on both sides.
+  if (wp_presentation* presentation = connection_.Presentation(); presentation && feedback_.size() < kMostFeedbackOpen) {
+    static const wp_presentation_feedback_listener feedback_listener = {
+        [](void*, struct wp_presentation_feedback*, wl_output*) {}, Presented, Discarded};
+    struct wp_presentation_feedback* feedback = wp_presentation_feedback(presentation, surface);
+    wp_presentation_feedback_add_listener(feedback, &feedback_listener, this);
+    feedback_.push_back(feedback);
+  }
   wl_surface_commit(surface);
   connection_.Flush();
   waiting_back_.reset();

@@ -7,14 +7,22 @@
 // starts it afresh), so a compositor whose callbacks come faster than the output's refresh
 // (wlroots' headless outputs tick every whole millisecond) still gets no more than its rate.
 // A compositor that shows the surface nowhere sends no callbacks: the passes stop with it.
+//
+// The rate is the output's as measured from the compositor's presentation feedback (when and
+// at which refresh each frame was shown, refresh_estimate.h) once that settles, else the
+// refresh the feedback reports, else the output's mode.
 #pragma once
 
 #include <wayland-client.h>
 
+struct wp_presentation_feedback;
+
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/backend.h"
+#include "platform/refresh_estimate.h"
 #include "platform/wayland/wayland_buffers.h"
 #include "platform/wayland/wayland_connection.h"
 #include "platform/wayland/wayland_surface.h"
@@ -43,6 +51,11 @@ class FramePacer {
 
  private:
   static void Done(void* data, wl_callback* callback, std::uint32_t time);
+  static void Presented(void* data, wp_presentation_feedback* feedback, std::uint32_t seconds_high,
+                        std::uint32_t seconds_low, std::uint32_t nanoseconds, std::uint32_t refresh_ns,
+                        std::uint32_t count_high, std::uint32_t count_low, std::uint32_t flags);
+  static void Discarded(void* data, wp_presentation_feedback* feedback);
+  void Forget(wp_presentation_feedback* feedback);
   void Commit(std::uint64_t now_ns);
   double RefreshHz() const;
 
@@ -56,6 +69,10 @@ class FramePacer {
   std::uint64_t due_ns_ = 0;        // when the frame on screen has been up for its refreshes
   std::uint64_t half_refresh_ns_ = 0;
   std::uint64_t frames_shown_ = 0;
+  // Presentation feedback asked for and not yet answered; what the answers told.
+  std::vector<wp_presentation_feedback*> feedback_;
+  RefreshEstimate measured_;
+  std::uint32_t reported_refresh_ns_ = 0;  // 0: none reported (an output of no fixed rate)
 };
 
 }  // namespace vorlendaze::platform::wayland

@@ -20,6 +20,10 @@
 
 namespace vorlendaze::platform::win32 {
 
+// The refresh rate of the monitor showing most of `window` (else the primary one), in Hz; 0
+// when its mode does not say.
+double MonitorRefreshHz(HWND window);
+
 class Win32Backend final : public Backend {
  public:
   Win32Backend();
@@ -84,6 +88,9 @@ class Win32Backend final : public Backend {
     BackBufferDib buffer;
     std::int64_t frame_due = 0;  // performance-counter time the last frame is on screen
     bool frame_pending = false;
+    // The refresh rate of the monitor it is on (0: the monitor does not say), asked again once
+    // it moved or a display changed.
+    std::optional<double> refresh_hz;
   };
 
   struct RegionRecord {
@@ -95,7 +102,7 @@ class Win32Backend final : public Backend {
     bool taken_away = false;
   };
 
-  enum class EventKind { Activated, KeyDown, PointerEntered, PointerLeft, CloseRequested };
+  enum class EventKind { Activated, KeyDown, PointerEntered, PointerLeft, CloseRequested, DisplayResized };
   struct PendingEvent {
     WindowId window = 0;
     EventKind kind = EventKind::Activated;

@@ -1,7 +1,8 @@
 // Frames paced to the display: after a present the window's frame is pending until it is on
 // screen, a whole number of refreshes after the one before (frame_pacing.h).
 //
-// The refreshes are counted on a clock of the monitor's rate (EnumDisplaySettingsW) and
+// The refreshes are counted on a clock of the rate of the monitor the window is on (most of
+// it: MonitorFromWindow; its mode: EnumDisplaySettingsW) and
 // waited for with a high-resolution waitable timer inside MsgWaitForMultipleObjectsEx, so
 // messages are handled meanwhile. Where the desktop composes (DWM), the last half refresh
 // is waited for with DwmFlush, which returns once the composed frame is out, and the clock
@@ -28,13 +29,22 @@ std::int64_t QpcNow() {
   return now.QuadPart;
 }
 
-double MonitorRefreshHz() {
+}  // namespace
+
+double MonitorRefreshHz(HWND window) {
+  MONITORINFOEXW monitor{};
+  monitor.cbSize = sizeof monitor;
+  const HMONITOR handle = MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY);
+  // No monitor to name: the primary display's settings.
+  const wchar_t* device = GetMonitorInfoW(handle, &monitor) ? monitor.szDevice : nullptr;
   DEVMODEW mode{};
   mode.dmSize = sizeof mode;
   // 0 and 1 stand for the hardware's default rate.
-  if (!EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode) || mode.dmDisplayFrequency <= 1) return 0;
+  if (!EnumDisplaySettingsW(device, ENUM_CURRENT_SETTINGS, &mode) || mode.dmDisplayFrequency <= 1) return 0;
   return double(mode.dmDisplayFrequency);
 }
+
+namespace {
 
 bool DesktopComposes() {
   BOOL enabled = FALSE;
@@ -58,8 +68,8 @@ void Win32Backend::StopFrameClock() {
 }
 
 void Win32Backend::FramePresented(WindowRecord& window) {
-  const double measured = MonitorRefreshHz();
-  const double hz = measured > 0 ? measured : kAssumedRefreshHz;
+  if (!window.refresh_hz) window.refresh_hz = MonitorRefreshHz(window.hwnd);
+  const double hz = *window.refresh_hz > 0 ? *window.refresh_hz : kAssumedRefreshHz;
   refresh_ticks_ = std::int64_t(double(qpc_per_second_) / hz);
   const std::int64_t step = refresh_ticks_ * RefreshesPerPass(hz);
   const std::int64_t now = QpcNow();

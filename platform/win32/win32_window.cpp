@@ -111,6 +111,15 @@ LRESULT Win32Backend::HandleMessage(WindowRecord& window, UINT message, WPARAM w
         return 0;
       }
       break;
+    case WM_DISPLAYCHANGE:
+      // A mode chosen, a monitor plugged: another rate, perhaps another size to cover. Only
+      // top-level windows hear it; the toolkit decides whether the window follows.
+      window.refresh_hz.reset();
+      Queue(window.id, EventKind::DisplayResized);
+      break;
+    case WM_MOVE:
+      window.refresh_hz.reset();  // perhaps onto another monitor
+      break;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:

@@ -2,6 +2,7 @@
 #include "platform/x11/x11_backend.h"
 
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -59,6 +60,11 @@ X11Backend::X11Backend(Display* display)
   // The screen's size changes (RandR: a monitor plugged, a mode chosen) reach us as the root
   // window's; a host's window is watched instead, once we are in one (HostIn).
   XSelectInput(display_, DefaultRootWindow(display_), StructureNotifyMask);
+  // A mode chosen for a display, even of the same size, changes the rate frames are paced by.
+  if (int error_base = 0; XRRQueryExtension(display_, &randr_event_base_, &error_base))
+    XRRSelectInput(display_, DefaultRootWindow(display_), RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask);
+  else
+    randr_event_base_ = -1;
   const Rect primary = PrimaryOutputRect(display_);
   display_size_ = Size{primary.Width(), primary.Height()};
   // When the connection breaks there is no way to unmap through it; the server itself may
@@ -98,7 +104,7 @@ bool X11Backend::HostIn(Window host) {
   host_gc_ = XCreateGC(display_, host, 0, nullptr);
   XSync(display_, False);
   if (!trap.Succeeded()) return false;
-  host_ = HostWindow{host, attributes.visual, attributes.depth, attributes.colormap, Rect{}, Size{}};
+  host_ = HostWindow{host, attributes.visual, attributes.depth, attributes.colormap, attributes.screen, Rect{}, Size{}};
   host_->rect = PrimaryRoot();
   host_->announced = Size{host_->rect.Width(), host_->rect.Height()};
   return true;

@@ -10,6 +10,7 @@
 #include "platform/backend.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_frames.h"
+#include "platform/x11/x11_outputs.h"
 #include "platform/posix/posix_process.h"
 #include "platform/x11/x11_shm.h"
 #include "platform/posix/posix_signals.h"
@@ -87,12 +88,14 @@ class X11Backend final : public Backend {
     bool keyboard_grabbed = false;
     std::unique_ptr<BackBufferImage> back_buffer;
     std::unique_ptr<FramePacer> frames;  // made at the first present
+    DisplayRate display_rate;            // RandR's display for it, as the pacer last heard
   };
   struct HostWindow {
     Window xid = None;
     Visual* visual = nullptr;   // ours are made like it, so they can be its children
     int depth = 0;
     Colormap colormap = None;
+    Screen* screen = nullptr;   // its screen, whose size bounds what of it can be seen
     Rect rect;                  // in root coordinates, as last seen
     Size announced;             // its size as the toolkit last heard of it
   };
@@ -119,6 +122,9 @@ class X11Backend final : public Backend {
   void DispatchSignals();
   void Dispatch(XEvent& event);
   void DispatchPresent(XEvent& event);
+  // RandR's display and rate for the window, told to its pacer when they changed (the window
+  // moved to another display, RandR reported another mode).
+  void FollowDisplayRate(OurWindow& window);
   // The earliest moment a window's pending frame counts as shown, if one is pending.
   std::optional<std::uint64_t> NextFrameDueNs();
   void DispatchCrossing(const XCrossingEvent& crossing);
@@ -130,6 +136,7 @@ class X11Backend final : public Backend {
   Display* display_;
   Atoms atoms_;
   PresentExtension present_;
+  int randr_event_base_ = -1;  // -1: no RandR to hear mode changes from
   GC gc_ = nullptr;       // for the default screen's depth
   GC host_gc_ = nullptr;  // for the host's screen and depth, which our windows in it share
   ::Cursor blank_cursor_ = None;

@@ -113,7 +113,7 @@ void X11Backend::DispatchPresent(XEvent& event) {
     const auto* complete = static_cast<const XPresentCompleteNotifyEvent*>(event.xcookie.data);
     for (auto& [id, window] : windows_)
       if (window.xid == complete->window && window.frames && complete->kind == PresentCompleteKindPixmap)
-        window.frames->Completed(complete->serial_number, complete->msc);
+        window.frames->Completed(complete->serial_number, complete->ust, complete->msc);
   }
   XFreeEventData(display_, &event.xcookie);
 }
@@ -129,6 +129,7 @@ std::optional<std::uint64_t> X11Backend::NextFrameDueNs() {
 
 void X11Backend::DispatchHostEvent(const XEvent& event) {
   if (event.type != ConfigureNotify) return;  // its end reaches us as our own window's
+  for (auto& [id, window] : windows_) FollowDisplayRate(window);  // moved to another display?
   const Size size{event.xconfigure.width, event.xconfigure.height};
   if (size == host_->announced) return;  // moved, restacked: the display is the same
   host_->announced = size;
@@ -148,6 +149,12 @@ void X11Backend::DispatchRootEvent(XEvent& event) {
 void X11Backend::Dispatch(XEvent& event) {
   if (event.type == GenericEvent && event.xcookie.extension == present_.opcode) {
     DispatchPresent(event);
+    return;
+  }
+  if (randr_event_base_ >= 0 &&
+      (event.type == randr_event_base_ + RRScreenChangeNotify || event.type == randr_event_base_ + RRNotify)) {
+    XRRUpdateConfiguration(&event);
+    for (auto& [id, window] : windows_) FollowDisplayRate(window);
     return;
   }
   if (host_ && event.xany.window == host_->xid) {
@@ -183,6 +190,9 @@ void X11Backend::Dispatch(XEvent& event) {
       window->mapped_once = true;
       if (window->wants_keyboard) GrabKeyboard(*window);
       if (events) events->Activated();  // queued by the toolkit; its handler runs after the pump
+      break;
+    case ConfigureNotify:
+      FollowDisplayRate(*window);  // moved onto another display?
       break;
     case UnmapNotify:
       window->keyboard_grabbed = false;  // a grab ends when its window stops being viewable

@@ -35,8 +35,8 @@ FramePacer::FramePacer(Display* display, PresentExtension present, Window window
     : display_(display),
       present_(present),
       window_(window),
-      refreshes_per_pass_(std::uint64_t(RefreshesPerPass(refresh_hz > 0 ? refresh_hz : kAssumedRefreshHz))),
-      period_ns_(std::uint64_t(1e9 / (refresh_hz > 0 ? refresh_hz : kAssumedRefreshHz))) {
+      display_hz_(refresh_hz) {
+  ChooseRate();
   if (!present_.Available()) return;
   ErrorTrap trap(display_);
   XPresentSelectInput(display_, window_, PresentCompleteNotifyMask);
@@ -119,7 +119,23 @@ std::optional<std::uint64_t> FramePacer::WakeAtNs() const {
   return due_ns_;
 }
 
-void FramePacer::Completed(std::uint32_t serial, std::uint64_t msc) {
+void FramePacer::ChooseRate() {
+  const std::optional<double> measured = measured_.RefreshHz();
+  const double hz = measured ? *measured : display_hz_ > 0 ? display_hz_ : kAssumedRefreshHz;
+  refreshes_per_pass_ = std::uint64_t(RefreshesPerPass(hz));
+  period_ns_ = std::uint64_t(1e9 / hz);
+}
+
+void FramePacer::DisplayChanged(double refresh_hz) {
+  display_hz_ = refresh_hz;
+  measured_.Reset();  // the frames shown so far were another display's, or another mode's
+  ChooseRate();
+}
+
+void FramePacer::Completed(std::uint32_t serial, std::uint64_t ust, std::uint64_t msc) {
+  // Every shown frame tells the rate, the ones given up on too.
+  measured_.Shown(ust, msc);
+  ChooseRate();
   if (serial != serial_) return;
   last_msc_ = msc;
   pending_ = false;

@@ -6,7 +6,11 @@
 // shared image where it can make a pixmap of it, else from a pixmap of the window's size the
 // part is put into first; the frame is pending until the server reports it done.
 // Without it the part is put into the window at once, and the frame counts as shown at an
-// absolute deadline on the refresh rate of the primary display's RandR mode.
+// absolute deadline on the refresh rate of the RandR mode of the display the window is on.
+//
+// The rate passes are paced by is RandR's figure until the server's reports of shown frames
+// (their UST and MSC) agree on one: then the measured rate, which is the display's real one
+// where RandR has none or a wrong one (a virtual server, a mode's made-up timings).
 #pragma once
 
 #include <X11/Xlib.h>
@@ -16,6 +20,7 @@
 #include <optional>
 
 #include "platform/backend.h"
+#include "platform/refresh_estimate.h"
 #include "platform/x11/x11_shm.h"
 
 namespace vorlendaze::platform::x11 {
@@ -42,8 +47,11 @@ class FramePacer {
   bool Pending(std::uint64_t now_ns);
   // While pending: when the wait for the frame ends at the latest.
   std::optional<std::uint64_t> WakeAtNs() const;
-  // The server's report of a presented frame (a Present CompleteNotify for our window).
-  void Completed(std::uint32_t serial, std::uint64_t msc);
+  // The server's report of a presented frame (a Present CompleteNotify for our window): when it
+  // reached the screen (UST, microseconds) and at which refresh (MSC).
+  void Completed(std::uint32_t serial, std::uint64_t ust, std::uint64_t msc);
+  // The window is on another display now, or its mode changed: RandR's rate for it (0: none).
+  void DisplayChanged(double refresh_hz);
   // The window is gone: nothing more to show, nothing to wait for.
   void WindowDestroyed();
 
@@ -57,8 +65,12 @@ class FramePacer {
   Display* display_;
   PresentExtension present_;
   Window window_;
-  std::uint64_t refreshes_per_pass_;
-  std::uint64_t period_ns_;
+  // The rate passes follow: the measured one once it settles, else RandR's, else the usual.
+  void ChooseRate();
+  double display_hz_;
+  RefreshEstimate measured_;
+  std::uint64_t refreshes_per_pass_ = 1;
+  std::uint64_t period_ns_ = 0;
   bool window_gone_ = false;
 
   // Present: the pixmap the server copies from, the part it copies, the last frame's refresh.

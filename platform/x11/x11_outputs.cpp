@@ -2,6 +2,8 @@
 
 #include <X11/extensions/Xrandr.h>
 
+#include <cstdint>
+
 namespace vorlendaze::platform::x11 {
 
 namespace {
@@ -64,27 +66,42 @@ double CrtcRefreshHz(Display* display, XRRScreenResources* resources, RRCrtc crt
 
 }  // namespace
 
-double PrimaryRefreshHz(Display* display) {
+DisplayRate DisplayRateUnder(Display* display, Window root, const Rect& area) {
   int event_base = 0, error_base = 0, major = 0, minor = 0;
   if (!XRRQueryExtension(display, &event_base, &error_base) || !XRRQueryVersion(display, &major, &minor) ||
       (major == 1 && minor < 3))
-    return 0;
-  const Window root = DefaultRootWindow(display);
+    return {};
   XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
-  if (!resources) return 0;
-  double hz = 0;
+  if (!resources) return {};
+  DisplayRate found;
+  std::int64_t most = 0;
+  for (int i = 0; i < resources->ncrtc; ++i) {
+    XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
+    if (!crtc) continue;
+    if (crtc->mode != None) {
+      const Rect shown = area.Intersect(Rect{crtc->x, crtc->y, crtc->x + int(crtc->width), crtc->y + int(crtc->height)});
+      const std::int64_t size = shown.Empty() ? 0 : std::int64_t(shown.Width()) * shown.Height();
+      if (size > most) {
+        most = size;
+        found.crtc = resources->crtcs[i];
+      }
+    }
+    XRRFreeCrtcInfo(crtc);
+  }
+  // Off every display: the primary one, else the first lit.
   const RROutput primary = XRRGetOutputPrimary(display, root);
-  for (int pass = 0; pass < 2 && hz == 0; ++pass) {
-    for (int i = 0; i < resources->noutput && hz == 0; ++i) {
+  for (int pass = 0; pass < 2 && found.crtc == 0; ++pass) {
+    for (int i = 0; i < resources->noutput && found.crtc == 0; ++i) {
       if (pass == 0 && resources->outputs[i] != primary) continue;
       if (XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[i])) {
-        if (output->crtc != None) hz = CrtcRefreshHz(display, resources, output->crtc);
+        found.crtc = output->crtc;
         XRRFreeOutputInfo(output);
       }
     }
   }
+  if (found.crtc != 0) found.refresh_hz = CrtcRefreshHz(display, resources, found.crtc);
   XRRFreeScreenResources(resources);
-  return hz;
+  return found;
 }
 
 Rect PrimaryOutputRect(Display* display) {

@@ -1,4 +1,4 @@
-// Where the primary display lies on the X screen.
+// Where the primary display lies on the X screen, and which display shows a window.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -11,8 +11,15 @@ namespace vorlendaze::platform::x11 {
 // RandR primary output's CRTC), or the whole screen when RandR names no primary.
 Rect PrimaryOutputRect(Display* display);
 
-// The refresh rate of the primary output's mode (else the first lit output's), in Hz; 0 when
-// RandR does not say (no extension, no mode, a mode without timings).
-double PrimaryRefreshHz(Display* display);
+// The display a window is on: the RandR CRTC of `root`'s screen showing most of its area (in
+// root-window coordinates), else the primary output's (else the first lit output's), and the refresh rate
+// of that CRTC's mode in Hz; 0 when RandR does not say (no extension, no mode, a mode without
+// timings).
+struct DisplayRate {
+  unsigned long crtc = 0;  // 0: none known
+  double refresh_hz = 0;
+  bool operator==(const DisplayRate&) const = default;
+};
+DisplayRate DisplayRateUnder(Display* display, Window root, const Rect& area);
 
 }  // namespace vorlendaze::platform::x11

@@ -233,18 +233,42 @@ Surface X11Backend::BackBuffer(WindowId id) {
         display_, host_ ? host_->visual : DefaultVisual(display_, screen),
         host_ ? host_->depth : DefaultDepth(display_, screen));
   }
+  // No more of the window than the screen's size can be seen at once: a host's window may be
+  // far larger (16000 × 16000 would be a gigabyte). The toolkit paints what the surface holds;
+  // the rest of the window shows its background, the form's colour.
+  Screen* screen = host_ ? host_->screen : DefaultScreenOfDisplay(display_);
+  const std::int32_t width = std::min(b.Width(), std::int32_t(WidthOfScreen(screen)));
+  const std::int32_t height = std::min(b.Height(), std::int32_t(HeightOfScreen(screen)));
   const Surface current = window->back_buffer->View();
-  if (current.width != b.Width() || current.height != b.Height())
-    window->back_buffer->Allocate(b.Width(), b.Height(), window->colour);
+  if (current.width != width || current.height != height)
+    window->back_buffer->Allocate(width, height, window->colour);
   return window->back_buffer->View();
 }
 
 void X11Backend::Present(WindowId id, const Rect& changed) {
   OurWindow* window = Find(id);
   if (!window || window->destroyed || !window->back_buffer) return;
-  if (!window->frames)
-    window->frames = std::make_unique<FramePacer>(display_, present_, window->xid, PrimaryRefreshHz(display_));
+  if (!window->frames) {
+    window->frames = std::make_unique<FramePacer>(display_, present_, window->xid, 0.0);
+    FollowDisplayRate(*window);
+  }
   window->frames->Present(*window->back_buffer, GcFor(*window), changed, MonotonicNs());
+}
+
+void X11Backend::FollowDisplayRate(OurWindow& window) {
+  if (!window.frames || window.destroyed) return;
+  ErrorTrap trap(display_);  // a host's window may be gone, and ours with it
+  XWindowAttributes attributes{};
+  int x = 0, y = 0;
+  Window child = None;
+  if (!XGetWindowAttributes(display_, window.xid, &attributes) ||
+      !XTranslateCoordinates(display_, window.xid, attributes.root, 0, 0, &x, &y, &child) || !trap.Succeeded())
+    return;
+  const DisplayRate rate =
+      DisplayRateUnder(display_, attributes.root, Rect{x, y, x + attributes.width, y + attributes.height});
+  if (rate == window.display_rate) return;
+  window.display_rate = rate;
+  window.frames->DisplayChanged(rate.refresh_hz);
 }
 
 bool X11Backend::FramePending(WindowId id) {

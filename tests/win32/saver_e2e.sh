@@ -129,6 +129,31 @@ for run in "shift|" "alt|/S" "F10|/c" "Escape|/P 5"; do
   ((ok)) && pass
 done
 
+# --- show mode following the display: a smaller mode chosen while it shows. (Growing again
+# moves Wine's virtual desktop under the still pointer, which counts as the pointer moving.)
+scenario="show mode follows a display change: the window covers the new size, the picture centred in it"
+ok=1
+folder=$work/display-change
+mkdir -p "$folder"
+cp "$scr" "$folder/"
+expect "picture written" ok write-bmp 301 201 "$(winpath "$folder/Screensaver.bmp")" || ok=0
+ask program "$(winpath "$folder/Vorlendaze.scr")" >/dev/null
+xdotool mousemove 300 300
+ask start /s >/dev/null
+expect "window over the display" "window 0 0 $screen_w $screen_h" wait-window 30000 || ok=0
+expect "mode 800x600 chosen" ok mode 800 600 || ok=0
+expect_soon "window over the 800x600 display" "window 0 0 800 600" wait-window 1000 || ok=0
+l=$(centre 800 301) t=$(centre 600 201)
+expect_soon "picture centred on 800x600" "box $l $t $((l + 301)) $((t + 201))" box-not-white || ok=0
+expect "still running" running wait-exit 0 || ok=0
+xdotool key Escape
+expect "ended by Escape" "exited 0" wait-exit 10000 || ok=0
+expect "the first mode again" ok mode 0 0 || ok=0
+expect_soon "the display as it was" "screen $screen_w $screen_h" screen || ok=0
+expect "taskbar after the show" "taskbar visible" taskbar || ok=0
+finish_saver
+((ok)) && pass
+
 # --- show mode paced: passes counted in Wine's own trace of GDI calls --------------------------
 # Each pass reaches the screen as one BitBlt of the picture's box, which Wine's bitblt trace
 # channel logs with a time stamp: no hook in the program. Over a few seconds there are never

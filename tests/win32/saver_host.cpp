@@ -276,6 +276,16 @@ std::string Handle(const std::string& line) {
     return "screen " + std::to_string(GetSystemMetrics(SM_CXSCREEN)) + " " +
            std::to_string(GetSystemMetrics(SM_CYSCREEN));
   }
+  if (command == "mode") {  // width height: the display's mode changed, as a user does; 0 0: back
+    if (a == 0) return ChangeDisplaySettingsExW(nullptr, nullptr, nullptr, 0, nullptr) == DISP_CHANGE_SUCCESSFUL ? "ok" : "error";
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    mode.dmPelsWidth = DWORD(a);
+    mode.dmPelsHeight = DWORD(b);
+    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+    const LONG result = ChangeDisplaySettingsExW(nullptr, &mode, nullptr, CDS_FULLSCREEN, nullptr);
+    return result == DISP_CHANGE_SUCCESSFUL ? "ok" : "error " + std::to_string(result);
+  }
   if (command == "wait-window") {  // ms
     const HWND w = WaitFor(a, [] { return FindSaverWindow(IsSaverMainWindow); });
     if (!w) return "timeout";

@@ -32,6 +32,44 @@ TEST_F(Win32WindowTest, MaximizedBorderlessWindowCoversThePrimaryDisplayInWhite)
   EXPECT_EQ(ScreenPixel(display.width - 1, display.height - 1), RGB(255, 255, 255));
 }
 
+// The mode of the monitor a window is on, as the desktop lists it.
+DEVMODEW ModeOfMonitorOf(HWND window) {
+  MONITORINFOEXW monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  DEVMODEW mode{};
+  mode.dmSize = sizeof mode;
+  EnumDisplaySettingsW(monitor.szDevice, ENUM_CURRENT_SETTINGS, &mode);
+  return mode;
+}
+
+// Frames are paced by the rate of the monitor the window is on; a display change (another
+// mode) reaches the toolkit, and the rate is asked for again.
+TEST_F(Win32WindowTest, PacesByItsMonitorsRateAndHearsDisplayChanges) {
+  const WindowId window = ShowMainWindow();
+  const DEVMODEW before = ModeOfMonitorOf(Hwnd(window));
+  EXPECT_EQ(MonitorRefreshHz(Hwnd(window)), before.dmDisplayFrequency > 1 ? double(before.dmDisplayFrequency) : 0.0);
+
+  // Another size the desktop offers.
+  DEVMODEW other{};
+  other.dmSize = sizeof other;
+  bool found = false;
+  for (DWORD i = 0; !found && EnumDisplaySettingsW(nullptr, i, &other); ++i)
+    found = other.dmPelsWidth != before.dmPelsWidth && other.dmPelsWidth >= 640 && other.dmPelsHeight >= 480;
+  ASSERT_TRUE(found) << "the desktop offers no other mode";
+  other.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+  events.Clear();
+  ASSERT_EQ(ChangeDisplaySettingsExW(nullptr, &other, nullptr, CDS_FULLSCREEN, nullptr), DISP_CHANGE_SUCCESSFUL);
+  Settle();
+  const Size changed = backend.PrimaryDisplaySize();
+  ChangeDisplaySettingsExW(nullptr, nullptr, nullptr, 0, nullptr);  // the desktop's own mode again
+  EXPECT_EQ(changed, (Size{std::int32_t(other.dmPelsWidth), std::int32_t(other.dmPelsHeight)}));
+  EXPECT_GE(events.Count("display resized"), 1) << "heard: " << ::testing::PrintToString(events.heard);
+  Settle();
+  EXPECT_EQ(backend.PrimaryDisplaySize(), (Size{std::int32_t(before.dmPelsWidth), std::int32_t(before.dmPelsHeight)}));
+  EXPECT_EQ(MonitorRefreshHz(Hwnd(window)), before.dmDisplayFrequency > 1 ? double(before.dmDisplayFrequency) : 0.0);
+}
+
 // Whether `upper` comes before `lower` in the desktop's stacking order.
 bool StackedAbove(HWND upper, HWND lower) {
   for (HWND h = GetTopWindow(nullptr); h != nullptr; h = GetWindow(h, GW_HWNDNEXT)) {

@@ -150,8 +150,9 @@ TEST_F(Paint, UncoveredPartsArePaintedAgainFromTheBackBuffer) {
 TEST_F(Paint, ResizingGivesABackBufferOfTheNewSize) {
   X11Backend backend{Connect()};
   RecordedEvents events;
-  const WindowId window = backend.CreateWindow(WindowParams{Rect{0, 0, 1920, 1080}, "Form6", {255, 255, 255, 0}, true, &events});
-  EXPECT_EQ(backend.BackBuffer(window).width, 1920);
+  const WindowId window = backend.CreateWindow(WindowParams{Rect{0, 0, 640, 480}, "Form6", {255, 255, 255, 0}, true, &events});
+  EXPECT_EQ(backend.BackBuffer(window).width, 640);
+  EXPECT_EQ(backend.BackBuffer(window).height, 480);
   backend.ShowWindow(window, true);  // maximized: the primary display
   const Size display = backend.PrimaryDisplaySize();
   const Surface surface = backend.BackBuffer(window);
@@ -165,6 +166,43 @@ TEST_F(Paint, ResizingGivesABackBufferOfTheNewSize) {
   ExpectColour(backend, window, 0, 0, 0xC80000);
   ExpectColour(backend, window, display.width - 1, display.height - 1, 0x0000C8);
   ExpectSharedPresents(backend, window);
+}
+
+// No more of a window than its screen's size can be seen: a larger one's back buffer is that
+// size, in each direction it is too large, and what it holds is shown at the window's top left.
+TEST_F(Paint, AWindowLargerThanItsScreenHasABackBufferOfTheScreensSize) {
+  X11Backend backend{Connect()};
+  RecordedEvents events;
+  const int screen_width = DisplayWidth(desktop_, DefaultScreen(desktop_));
+  const int screen_height = DisplayHeight(desktop_, DefaultScreen(desktop_));
+  struct Case {
+    Rect bounds;
+    Size buffer;
+  };
+  const Case cases[] = {
+      {Rect{0, 0, 16000, 16000}, Size{screen_width, screen_height}},
+      {Rect{0, 0, screen_width + 1, 300}, Size{screen_width, 300}},
+      {Rect{0, 0, 300, screen_height + 1}, Size{300, screen_height}},
+      {Rect{0, 0, screen_width, screen_height}, Size{screen_width, screen_height}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.bounds.Width() << " x " << c.bounds.Height());
+    const WindowId window = backend.CreateWindow(WindowParams{c.bounds, "Form6", {255, 255, 255, 0}, true, &events});
+    const Surface surface = backend.BackBuffer(window);
+    EXPECT_EQ(surface.width, c.buffer.width);
+    EXPECT_EQ(surface.height, c.buffer.height);
+    backend.DestroyWindow(window);
+  }
+  const WindowId window = backend.CreateWindow(WindowParams{Rect{0, 0, 16000, 16000}, "Form6", {255, 255, 255, 0}, true, &events});
+  backend.ShowWindow(window, false);
+  ASSERT_TRUE(PumpUntil(backend, [&] { return events.Count("activated") > 0; }));
+  const Surface surface = backend.BackBuffer(window);
+  for (std::int32_t y = 0; y < surface.height; ++y)
+    for (std::int32_t x = 0; x < surface.width; ++x) surface.pixels[y * surface.stride + x] = TRGB32{0, 200, 0, 0};
+  backend.Present(window, Rect{0, 0, 16000, 16000});
+  PumpFor(backend, 200);
+  ExpectColour(backend, window, 0, 0, 0x00C800);
+  ExpectColour(backend, window, screen_width - 1, screen_height - 1, 0x00C800);
 }
 
 }  // namespace

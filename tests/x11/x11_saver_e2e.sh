@@ -380,6 +380,24 @@ sys.exit(status if status >= 0 else 128 - status)' "$saver" >"$desktop_dir/saver
     grep -q "lost the connection" "$desktop_dir/saver.err" || fail "X server gone: $(cat "$desktop_dir/saver.err")"
     ;;
 
+  server-stopped)
+    # A server that stops answering (stopped, as a hung one would be) holds the saver in the
+    # middle of whatever it was doing: a termination signal ends it all the same, at once and
+    # with status 0, and once the server goes on it maps the panel again by itself.
+    start_show_mode
+    kill -STOP "${desktop_pids[0]}"  # Xvfb
+    started=$EPOCHREALTIME
+    kill -TERM "$saver_pid"
+    ended() { ! saver_running; }
+    wait_until 5 ended || { kill -CONT "${desktop_pids[0]}"; fail "server stopped: the saver still runs after SIGTERM"; }
+    took=$(python3 -c "print(round($EPOCHREALTIME - $started, 3))")
+    kill -CONT "${desktop_pids[0]}"
+    echo "server stopped: the saver ended $took s after SIGTERM"
+    python3 -c "import sys; sys.exit($took > 1)" || fail "server stopped: $took s from SIGTERM to the saver's end"
+    expect_exit 0 1 "server stopped, SIGTERM"
+    expect_panel_back "server stopped"
+    ;;
+
   preview)
     start_preview
     read -r hx hy < <(xwininfo -id "$host" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {print x, $4}')
