@@ -143,21 +143,24 @@ BENCHMARK(BM_SteadyPass)->Arg(kPhotoLike)->Arg(kNoise)->Arg(kPhotoLike4K)->Unit(
 // The first pass on a freshly read bitmap, in the saver's rhythm (the re-read pass: the pixels
 // are checked against the last analysis; then the pass): the same file (0), whose analysis is
 // kept, or a file that changed between reads (1: its last pixel, every other read, the worst
-// case for the check), analysed afresh. The rest of each cycle runs untimed, so the memory the
-// cycle uses is in use already.
+// case for the check), analysed afresh; or the same file with its pixels tagged as decoded from
+// it, as the toolkit's picture tags them (2: known without the check). The rest of each cycle
+// runs untimed, so the memory the cycle uses is in use already.
 void BM_FirstPass(benchmark::State& state) {
   const Bitmap32& picture = PictureOf(state);
   Bitmap32 changed = picture;
   changed.Pixels()[changed.PixelCount() - 1].G ^= 1;
-  const bool changes = state.range(1) == 1;
+  const bool changes = state.range(1) == 1, tagged = state.range(1) == 2;
   HueCycle cycle;
   Bitmap32 bitmap = picture;
+  if (tagged) bitmap.TagContent(1);
   for (int pass = 0; pass < HueCycle::kPrecomputedPasses; ++pass) cycle.Pass(bitmap);
   bool odd = false;
   for (auto _ : state) {
     state.PauseTiming();
     odd = !odd;
     bitmap = changes && odd ? changed : picture;
+    if (tagged) bitmap.TagContent(1);
     state.ResumeTiming();
     cycle.Pass(bitmap);
     state.PauseTiming();
@@ -171,6 +174,8 @@ BENCHMARK(BM_FirstPass)
     ->Args({kPhotoLike, 0})
     ->Args({kNoise, 0})
     ->Args({kPhotoLike4K, 0})
+    ->Args({kPhotoLike, 2})
+    ->Args({kPhotoLike4K, 2})
     ->Args({kPhotoLike, 1})
     ->Args({kNoise, 1})
     ->Unit(benchmark::kMillisecond);
