@@ -154,6 +154,7 @@ TEST_F(Paint, ResizingGivesABackBufferOfTheNewSize) {
   EXPECT_EQ(backend.BackBuffer(window).width, 640);
   EXPECT_EQ(backend.BackBuffer(window).height, 480);
   backend.ShowWindow(window, true);  // maximized: the primary display
+  ASSERT_TRUE(PumpUntil(backend, [&] { return events.Count("activated") > 0; }));
   const Size display = backend.PrimaryDisplaySize();
   const Surface surface = backend.BackBuffer(window);
   EXPECT_EQ(surface.width, display.width);
