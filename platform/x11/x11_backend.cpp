@@ -58,8 +58,9 @@ X11Backend::X11Backend(Display* display)
   gc_ = XCreateGC(display_, DefaultRootWindow(display_), 0, nullptr);
   blank_cursor_ = MakeBlankCursor(display_);
   // The screen's size changes (RandR: a monitor plugged, a mode chosen) reach us as the root
-  // window's; a host's window is watched instead, once we are in one (HostIn).
-  XSelectInput(display_, DefaultRootWindow(display_), StructureNotifyMask);
+  // window's; a host's window is watched instead, once we are in one (HostIn). Windows
+  // appearing on the root too: a panel's new window while the docks are hidden.
+  XSelectInput(display_, DefaultRootWindow(display_), StructureNotifyMask | SubstructureNotifyMask);
   // A mode chosen for a display, even of the same size, changes the rate frames are paced by.
   if (int error_base = 0; XRRQueryExtension(display_, &randr_event_base_, &error_base))
     XRRSelectInput(display_, DefaultRootWindow(display_), RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask);

@@ -137,7 +137,12 @@ void X11Backend::DispatchHostEvent(const XEvent& event) {
 }
 
 void X11Backend::DispatchRootEvent(XEvent& event) {
-  if (event.type != ConfigureNotify) return;
+  if (event.type == MapNotify) {
+    docks_.WindowAppeared();
+    return;
+  }
+  // The root's own changes of size, not its children's.
+  if (event.type != ConfigureNotify || event.xconfigure.window != DefaultRootWindow(display_)) return;
   XRRUpdateConfiguration(&event);  // Xlib's idea of the screen's size, which RandR answers use
   const Rect primary = PrimaryOutputRect(display_);
   const Size size{primary.Width(), primary.Height()};

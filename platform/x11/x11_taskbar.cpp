@@ -57,6 +57,7 @@ Window DockWindows::Any() const {
 }
 
 void DockWindows::Hide() {
+  hiding_ = true;
   ErrorTrap trap(display_);
   for (Window dock : Find()) {
     if (std::find(hidden_.begin(), hidden_.end(), dock) != hidden_.end()) continue;
@@ -72,7 +73,12 @@ void DockWindows::Hide() {
   trap.Succeeded();
 }
 
+void DockWindows::WindowAppeared() {
+  if (hiding_) Hide();
+}
+
 void DockWindows::Show() {
+  hiding_ = false;
   if (hidden_.empty()) return;
   // A dock destroyed meanwhile (its panel quit) gives BadWindow: nothing to bring back. One
   // whose destruction we have not heard of yet may already be some other window under the

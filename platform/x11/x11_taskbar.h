@@ -31,9 +31,13 @@ class DockWindows {
   void Show();
   // A window was destroyed (DestroyNotify, selected on every hidden dock).
   void Forget(Window destroyed);
-  // A window was mapped (MapNotify): a hidden dock that its panel mapped again (tint2 does on
-  // every change of the screen) is unmapped again. True when it was one of ours.
+  // A window was mapped (MapNotify): a hidden dock that its panel mapped again is unmapped
+  // again. True when it was one of ours.
   bool MappedAgain(Window mapped);
+  // A window appeared somewhere (MapNotify on the root): while the docks are hidden, a dock
+  // mapped since (a panel that made its window anew: tint2 does on every change of the screen)
+  // is hidden with them, and shown with them at the end.
+  void WindowAppeared();
   const std::vector<Window>& Hidden() const { return hidden_; }
 
  private:
@@ -43,6 +47,7 @@ class DockWindows {
   Display* display_;
   Atoms atoms_;
   std::vector<Window> hidden_;
+  bool hiding_ = false;  // between Hide and Show
 };
 
 // Maps the given windows again on a fresh connection to the display named `display_name`;

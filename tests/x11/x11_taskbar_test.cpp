@@ -58,6 +58,34 @@ TEST_F(Taskbar, ADockMappedAgainWhileHiddenIsHiddenAgain) {
   EXPECT_EQ(MapState(framed), IsViewable);
 }
 
+// A panel that makes its dock anew while the taskbar is hidden (tint2 on a change of the
+// screen destroys its window and maps a new one): the new dock, framed or not, is hidden with
+// the rest and shown with them at the end.
+TEST_F(Taskbar, ADockMadeAnewWhileHiddenIsHiddenTooAndShownAtTheEnd) {
+  const Window old_dock = MakeDock(true);
+  X11Backend backend{Connect()};
+  const TaskbarId taskbar = backend.FindTaskbar();
+  backend.ShowTaskbar(taskbar, false);
+  ASSERT_TRUE(PumpUntil(backend, [&] { return MapState(old_dock) == IsUnmapped; }));
+  XDestroyWindow(desktop_, old_dock);
+  const Window anew = MakeDock(true);
+  // Framed as a window manager does it: the dock mapped inside its frame, then the frame.
+  const Window framed = MakeDock(false, /*framed=*/true);
+  Window root = None, frame = None, *children = nullptr;
+  unsigned int count = 0;
+  ASSERT_TRUE(XQueryTree(desktop_, framed, &root, &frame, &children, &count));
+  if (children) XFree(children);
+  XUnmapWindow(desktop_, frame);
+  XMapWindow(desktop_, framed);
+  XMapWindow(desktop_, frame);
+  XSync(desktop_, False);
+  EXPECT_TRUE(PumpUntil(backend, [&] { return MapState(anew) == IsUnmapped && MapState(framed) == IsUnmapped; }));
+  backend.ShowTaskbar(taskbar, true);
+  PumpFor(backend, 200);
+  EXPECT_EQ(MapState(anew), IsViewable);
+  EXPECT_EQ(MapState(framed), IsViewable);
+}
+
 TEST_F(Taskbar, OnlyUnmappedDocksAreNoTaskbar) {
   MakeDock(false);
   X11Backend backend{Connect()};
