@@ -95,7 +95,9 @@ void FramePacer::Present(BackBufferImage& image, GC gc, const Rect& changed, std
     MayFailQuietly(display_, first_request, NextRequest(display_) - 1);
     XFlush(display_);
     pending_ = true;
-    due_ns_ = now_ns + (refreshes_per_pass_ + kGiveUpAfterRefreshes) * period_ns_;
+    // Counted from the request, not from the call: converting a large frame for another visual
+    // takes a while on a slow machine.
+    due_ns_ = MonotonicNs() + (refreshes_per_pass_ + kGiveUpAfterRefreshes) * period_ns_;
     return;
   }
   image.Put(window_, gc, part);
