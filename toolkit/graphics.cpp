@@ -220,7 +220,11 @@ TBitmap* TPicture::Bitmap() {
     file_name_.clear();
     return &bitmap_;
   }
-  if (file_->CostlyToDecode() || KeepsDecoded()) {
+  // A part of this many pixels takes longer to decode than a frame lasts, even from a BMP
+  // (about 20 ms at 3840 × 2160): its pixels are kept for a re-read of the unchanged file.
+  constexpr std::int64_t kKeepDecodedFromPixels = std::int64_t{4} << 20;
+  const bool large = std::int64_t(part.Width()) * part.Height() >= kKeepDecodedFromPixels;
+  if (file_->CostlyToDecode() || large || KeepsDecoded()) {
     decoded_photo_ = Decoded{file_name_, file_->Identity(), Width(), Height(), part, pixels};
   } else {
     decoded_photo_.reset();

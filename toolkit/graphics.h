@@ -78,7 +78,8 @@ class TPicture : public TObject {
   // The file read may be one the program put in its place (TApplication::ReadInstead): its
   // kind is told by its content (BMP, PNG, JPEG where the build reads them). A photo read
   // again while the file is unchanged (the same identity, size and times) takes the pixels it
-  // was decoded to then, without decoding again.
+  // was decoded to then, without decoding again; so does any picture of which 4 megapixels or
+  // more are seen.
   // On failure reports "Cannot load picture "<file>": <reason>" the desktop's way (which also
   // makes the program's exit status 1), keeps the picture as it was, and returns false.
   // With TApplication::KeepLastPictureOnFailedReread, a file read again after it was shown

@@ -52,6 +52,21 @@ TEST_F(Picture, ReadingAgainDecodesIntoTheMemoryItHeld) {
   EXPECT_TRUE(SameRgb(std::as_const(*picture.Bitmap()).Pixels(), Pattern(50, 20)));
 }
 
+// A picture whose seen part is too large to decode within a frame (a full-screen BMP at 4K) is
+// read again unchanged from the pixels decoded before: the file's pixels, not the edited ones.
+TEST_F(Picture, ALargePictureReadAgainUnchangedIsTheFilesPicture) {
+  const Bitmap32 large = Pattern(2048, 2048);
+  WriteBmp24(file, large);
+  toolkit::TPicture picture;
+  ASSERT_TRUE(picture.LoadFromFile(file.string()));
+  for (std::int32_t y = 0; y < 2048; y += 7) (*picture.Bitmap()->ScanLine(y))[y] = TRGB32{1, 2, 3, 0};
+  ASSERT_TRUE(picture.LoadFromFile(file.string()));
+  EXPECT_TRUE(SameRgb(std::as_const(*picture.Bitmap()).Pixels(), large));
+  WriteBmp24(file, Pattern(2048, 2047));
+  ASSERT_TRUE(picture.LoadFromFile(file.string()));
+  EXPECT_TRUE(SameRgb(std::as_const(*picture.Bitmap()).Pixels(), Pattern(2048, 2047))) << "changed";
+}
+
 std::vector<char> Contents(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
