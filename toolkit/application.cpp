@@ -125,10 +125,7 @@ void TApplication::ProcessMessages() { HandleEvents(std::nullopt); }
 
 void TApplication::HandleEvents(std::optional<std::uint64_t> wait_until_ms) {
   DispatchEvents(wait_until_ms);
-  const auto needs_paint = [this] {
-    return std::any_of(forms_.begin(), forms_.end(), [](const OwnedForm& f) { return f.form->NeedsPaint(); });
-  };
-  if (!needs_paint() || !AwaitFramesShown()) return;
+  if (!AnyFormNeedsPaint() || !AwaitFramesShown()) return;
   for (const OwnedForm& owned : forms_) {
     if (owned.form->NeedsPaint()) Guarded([&owned] { owned.form->Paint(); });
   }
@@ -165,7 +162,10 @@ bool TApplication::AwaitFramesShown() {
 }
 
 bool TApplication::HasWork() const {
-  if (!posted_.empty()) return true;
+  return !posted_.empty() || AnyFormNeedsPaint();
+}
+
+bool TApplication::AnyFormNeedsPaint() const {
   return std::any_of(forms_.begin(), forms_.end(), [](const OwnedForm& f) { return f.form->NeedsPaint(); });
 }
 

@@ -91,6 +91,7 @@ class TApplication {
   void DispatchEvents(std::optional<std::uint64_t> wait_until_ms);
   bool AwaitFramesShown();
   bool HasWork() const;
+  bool AnyFormNeedsPaint() const;
   std::optional<std::uint64_t> NextDeadline() const;
   void FreeForms();
 
