@@ -16,8 +16,8 @@
 #include "platform/wayland/wayland_factory.h"
 #include "platform/x11/x11_factory.h"
 #include "saver/Vorlendaze.h"
-#include "saver/linux/command_line.h"
-#include "saver/linux/xscreensaver_list.h"
+#include "programs/linux/command_line.h"
+#include "programs/linux/xscreensaver_list.h"
 #include "toolkit/application.h"
 #include "toolkit/runtime.h"
 
