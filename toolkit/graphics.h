@@ -9,8 +9,7 @@
 #include <string>
 
 #include "engine/pixels.h"
-#include "image/bmp/opened_file.h"
-#include "image/bmp/bmp_layout.h"
+#include "image/file/opened_file.h"
 #include "toolkit/types.h"
 
 namespace vorlendaze::image {
@@ -112,7 +111,7 @@ class TPicture : public TObject {
   // A photo's pixels as decoded, for reading the unchanged file again.
   struct Decoded {
     std::string file_name;
-    image::bmp::FileIdentity identity;
+    image::FileIdentity identity;
     std::int32_t width = 0, height = 0;
     Rect part;
     Bitmap32 pixels;
@@ -125,10 +124,10 @@ class TPicture : public TObject {
   // Tags the bitmap's pixels as decoded from this file as it is (its identity), at this size
   // and part: pixels decoded from the same again get the same tag, which lets the hue pass
   // know them at once.
-  void TagDecoded(const std::string& file_name, const image::bmp::FileIdentity& identity, const Rect& part);
+  void TagDecoded(const std::string& file_name, const image::FileIdentity& identity, const Rect& part);
   struct DecodedTag {
     std::string file_name;
-    image::bmp::FileIdentity identity;
+    image::FileIdentity identity;
     std::int32_t width = 0, height = 0;
     Rect part;
     std::uint64_t tag = 0;
