@@ -141,8 +141,9 @@ class Win32Backend final : public Backend {
   void FramePresented(WindowRecord& window);
   // Marks the frames that are on screen by now as shown; where the desktop composes, waits the
   // last half refresh of those about due with DwmFlush first. Called by the event pump only,
-  // so that FramePending is a question that never waits.
-  void ShowDueFrames();
+  // so that FramePending is a question that never waits; true when a frame was shown, which
+  // ends the pump's wait as an event does.
+  bool ShowDueFrames();
   std::optional<std::int64_t> NextFrameWakeQpc();
   // MsgWaitForMultipleObjectsEx that also ends when a pending frame is due.
   DWORD WaitForMessagesOrFrame(DWORD timeout_ms);

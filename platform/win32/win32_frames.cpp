@@ -82,12 +82,12 @@ bool Win32Backend::FramePending(WindowId id) {
   return window != nullptr && window->frame_pending;
 }
 
-void Win32Backend::ShowDueFrames() {
+bool Win32Backend::ShowDueFrames() {
   const bool composes = DesktopComposes();
   const std::int64_t early = composes ? refresh_ticks_ / 2 : 0;
   // One wait for the composed frame serves every window about due.
   std::optional<std::int64_t> refresh_seen;
-  bool flushed = false;
+  bool flushed = false, shown = false;
   for (auto& [id, window] : windows_) {
     if (!window->frame_pending) continue;
     const std::int64_t now = QpcNow();
@@ -101,7 +101,9 @@ void Win32Backend::ShowDueFrames() {
     }
     if (refresh_seen) window->frame_clock.ShownAt(std::uint64_t(*refresh_seen));
     window->frame_pending = false;
+    shown = true;
   }
+  return shown;
 }
 
 std::optional<std::int64_t> Win32Backend::NextFrameWakeQpc() {
