@@ -73,7 +73,8 @@ void TApplication::Initialize(std::vector<std::string> arguments) {
   terminated_ = false;
   ExitCode = 0;
   MainFormOnTaskBar = false;
-  SetCommandLine(std::move(arguments));
+  const std::u8string path = Backend().ProgramPath().u8string();
+  SetCommandLine(std::string(path.begin(), path.end()), std::move(arguments));
 }
 
 void TApplication::AdoptForm(std::unique_ptr<TForm> form, const TFormClass& form_class, std::function<void()> forget) {
