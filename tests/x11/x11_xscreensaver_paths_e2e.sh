@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Pictures in folders named with what a path can hold, under the real XScreenSaver: Xvfb, the
+# Debian xscreensaver package run as an unprivileged user made for the test. For each path,
+# `vorlendaze --add-to-xscreensaver --picture PATH` puts the mode into the user's list (its one
+# entry replaced each time); XScreenSaver, selecting it by the number printed, runs the mode with
+# exactly PATH as its picture (its process's arguments) and the picture shows centred, cycling.
+#   x11_xscreensaver_paths_e2e.sh BUILD_DIR CYCLE_STATES
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/x11_desktop.sh"
+build=$1
+cycle_states=$2
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "SKIP: needs root to make a user for XScreenSaver"
+  exit 77
+fi
+command -v xscreensaver >/dev/null || fail "xscreensaver is not installed (scripts/install-deps)"
+
+user=vzxsp$$
+prefix=$desktop_dir/prefix
+cleanup_user() {
+  pkill -KILL -u "$user" 2>/dev/null || true
+  userdel -r "$user" >/dev/null 2>&1 || true
+}
+trap 'status=$?; cleanup_user; desktop_stop; rm -rf "$desktop_dir"; exit $status' EXIT
+
+chmod 755 "$desktop_dir"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+useradd --create-home --home-dir "$desktop_dir/home" "$user"
+home=$desktop_dir/home
+as_user() { runuser -u "$user" -- env DISPLAY="$DISPLAY" HOME="$home" "$@"; }
+
+# One picture, copied under every name, so the hue cycle's states are made once.
+convert -size 161x99 gradient:'#ff2000-#0030ff' -swirl 120 -type TrueColor "BMP3:$desktop_dir/picture.bmp"
+mkdir "$desktop_dir/states"
+"$cycle_states" "$desktop_dir/picture.bmp" "$desktop_dir/states"
+
+desktop_start -screen 0 1280x800x24
+left=$(python3 -c "print(round(1280 / 2 - 161 / 2))")
+top=$(python3 -c "print(round(800 / 2 - 99 / 2))")
+
+cat >"$home/.xscreensaver" <<'SETTINGS'
+# XScreenSaver Preferences File
+timeout:	1:00:00
+lock:		False
+fade:		False
+unfade:		False
+splash:		False
+mode:		one
+selected:	0
+programs:								      \
+				maze --root				    \n\
+-				"Qix (solid)" qix -root -solid	    \n
+SETTINGS
+chown "$user" "$home/.xscreensaver"
+
+running() { as_user xscreensaver-command -version >/dev/null 2>&1; }
+stopped() { ! running; }
+mode_pid=""
+find_mode() { mode_pid=$(pgrep -u "$user" -x vorlendaze | head -n1); [ -n "$mode_pid" ]; }
+picture_shown() {
+  import -window root -depth 8 "rgb:$desktop_dir/now.rgb"
+  [ "$(cycle_state_on_screen "$desktop_dir/now.rgb" "$desktop_dir/states" "$left" "$top" 161 99 1280 800)" != 0 ]
+}
+
+# Folder names: each a case the quoting must survive, for XScreenSaver's reader and the shell.
+names=(
+  "Mum's photos"
+  "\"best\" \$HOME \`date\` \$(id) \\n \\\\ \\' a	b !#;&|<>*?[]{}~"
+  $'two\nlines, 100% \\ and \\n'
+  $'Gr\xc3\xbc\xc3\x9fe \xe2\x98\x83 \xe9 (Latin-1)'
+  " leading and trailing blanks "
+)
+for name in "${names[@]}"; do
+  folder="$home/$name"
+  mkdir "$folder"
+  picture="$folder/garden.bmp"
+  cp "$desktop_dir/picture.bmp" "$picture"
+  chown -R "$user" "$folder"
+  shown=$(printf '%q' "$picture")
+  added=$(as_user "$prefix/bin/vorlendaze" --add-to-xscreensaver --picture "$picture") || fail "$shown: --add-to-xscreensaver failed"
+  number=$(sed -n 's/.*xscreensaver-command -select \([0-9]*\).*/\1/p' <<<"$added")
+  [ "$number" = 3 ] || fail "$shown: not third in the list: $added"
+
+  as_user xscreensaver -no-splash >"$desktop_dir/xscreensaver.log" 2>&1 &
+  xscreensaver_pid=$!
+  wait_until 20 running || { cat "$desktop_dir/xscreensaver.log" >&2; fail "xscreensaver did not start"; }
+  as_user xscreensaver-command -select "$number" >/dev/null
+  wait_until 20 find_mode || { cat "$desktop_dir/xscreensaver.log" >&2; fail "$shown: xscreensaver started no vorlendaze"; }
+  # Its arguments, byte for byte: --root --picture PATH.
+  printf '%s\0' "$prefix/libexec/xscreensaver/vorlendaze" --root --picture "$picture" >"$desktop_dir/expected"
+  tr '\0' '\n' <"/proc/$mode_pid/cmdline" | head -1 | grep -q vorlendaze || fail "$shown: not the mode"
+  tail -c +"$(( $(tr '\0' '\n' <"/proc/$mode_pid/cmdline" | head -1 | wc -c) + 1 ))" "/proc/$mode_pid/cmdline" >"$desktop_dir/arguments"
+  printf '%s\0' --root --picture "$picture" | cmp -s - "$desktop_dir/arguments" ||
+    fail "$shown: the mode runs with $(od -c "$desktop_dir/arguments" | head -5)"
+  wait_until 30 picture_shown || { tail -5 "$desktop_dir/xscreensaver.log" >&2; fail "$shown: the picture is not shown"; }
+  ! grep -i "vorlendaze:" "$desktop_dir/xscreensaver.log" || fail "$shown: the mode reported an error"
+  as_user xscreensaver-command -exit >/dev/null || true
+  wait_until 10 stopped || fail "xscreensaver did not exit"
+  wait "$xscreensaver_pid" 2>/dev/null || true
+  pkill -KILL -u "$user" -x vorlendaze 2>/dev/null || true
+  echo "ran with $shown"
+done
+echo "PASS: XScreenSaver ran the mode with each picture path as it is, the picture shown"
