@@ -58,7 +58,9 @@ chown "$user" "$home/.xscreensaver"
 running() { as_user xscreensaver-command -version >/dev/null 2>&1; }
 stopped() { ! running; }
 mode_pid=""
-find_mode() { mode_pid=$(pgrep -u "$user" -x vorlendaze | head -n1); [ -n "$mode_pid" ]; }
+# The mode running now (an earlier case's may wait to be reaped: a container's first process
+# may never reap it).
+find_mode() { mode_pid=$(ps -u "$user" -o pid=,stat=,comm= | awk '$3 == "vorlendaze" && $2 !~ /^Z/ {print $1; exit}'); [ -n "$mode_pid" ]; }
 picture_shown() {
   import -window root -depth 8 "rgb:$desktop_dir/now.rgb"
   [ "$(cycle_state_on_screen "$desktop_dir/now.rgb" "$desktop_dir/states" "$left" "$top" 161 99 1280 800)" != 0 ]
@@ -90,7 +92,7 @@ for name in "${names[@]}"; do
   wait_until 20 find_mode || { cat "$desktop_dir/xscreensaver.log" >&2; fail "$shown: xscreensaver started no vorlendaze"; }
   # Its arguments, byte for byte: --root --picture PATH.
   printf '%s\0' "$prefix/libexec/xscreensaver/vorlendaze" --root --picture "$picture" >"$desktop_dir/expected"
-  tr '\0' '\n' <"/proc/$mode_pid/cmdline" | head -1 | grep -q vorlendaze || fail "$shown: not the mode"
+  tr "\0" "\n" <"/proc/$mode_pid/cmdline" | head -1 | grep -q vorlendaze || fail "$shown: not the mode: $(tr "\0" " " <"/proc/$mode_pid/cmdline")"
   tail -c +"$(( $(tr '\0' '\n' <"/proc/$mode_pid/cmdline" | head -1 | wc -c) + 1 ))" "/proc/$mode_pid/cmdline" >"$desktop_dir/arguments"
   printf '%s\0' --root --picture "$picture" | cmp -s - "$desktop_dir/arguments" ||
     fail "$shown: the mode runs with $(od -c "$desktop_dir/arguments" | head -5)"
