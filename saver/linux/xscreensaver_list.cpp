@@ -107,7 +107,7 @@ ListEdit AddToProgramsList(std::string_view settings, std::string_view defaults,
   if (!ReadsAsMeant(edit, before, ours, command)) {
     const int position = edit.position;
     edit = {};
-    edit.error = "its programs list is written in a way this cannot edit safely (entry " + std::to_string(position) + ")";
+    edit.error = "its programs list is of a form that cannot be edited safely (entry " + std::to_string(position) + ")";
   }
   return edit;
 }

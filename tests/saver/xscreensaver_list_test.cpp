@@ -389,7 +389,7 @@ TEST_F(SettingsFile, WhatCannotBeEditedIsRefusedLeavingNothingBehind) {
        "in a folder that does not exist"},
       {"a loop of links", [&] { std::filesystem::create_symlink(".xscreensaver", settings_); }, "Too many levels"},
       {"a list of an odd form",
-       [&] { WriteWhole(settings_, "programs: maze --root \\n\\\n  qix \\"); }, "cannot edit safely"},
+       [&] { WriteWhole(settings_, "programs: maze --root \\n\\\n  qix \\"); }, "cannot be edited safely"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

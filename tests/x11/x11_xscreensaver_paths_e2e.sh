@@ -11,25 +11,7 @@ source "$here/x11_desktop.sh"
 build=$1
 cycle_states=$2
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "SKIP: needs root to make a user for XScreenSaver"
-  exit 77
-fi
-command -v xscreensaver >/dev/null || fail "xscreensaver is not installed (scripts/install-deps)"
-
-user=vzxsp$$
-prefix=$desktop_dir/prefix
-cleanup_user() {
-  pkill -KILL -u "$user" 2>/dev/null || true
-  userdel -r "$user" >/dev/null 2>&1 || true
-}
-trap 'status=$?; cleanup_user; desktop_stop; rm -rf "$desktop_dir"; exit $status' EXIT
-
-chmod 755 "$desktop_dir"
-cmake --install "$build" --prefix "$prefix" >/dev/null
-useradd --create-home --home-dir "$desktop_dir/home" "$user"
-home=$desktop_dir/home
-as_user() { runuser -u "$user" -- env DISPLAY="$DISPLAY" HOME="$home" "$@"; }
+source "$here/x11_xscreensaver_user.sh" "$build"
 
 # One picture, copied under every name, so the hue cycle's states are made once.
 convert -size 161x99 gradient:'#ff2000-#0030ff' -swirl 120 -type TrueColor "BMP3:$desktop_dir/picture.bmp"
@@ -40,22 +22,6 @@ desktop_start -screen 0 1280x800x24
 left=$(python3 -c "print(round(1280 / 2 - 161 / 2))")
 top=$(python3 -c "print(round(800 / 2 - 99 / 2))")
 
-cat >"$home/.xscreensaver" <<'SETTINGS'
-# XScreenSaver Preferences File
-timeout:	1:00:00
-lock:		False
-fade:		False
-unfade:		False
-splash:		False
-mode:		one
-selected:	0
-programs:								      \
-				maze --root				    \n\
--				"Qix (solid)" qix -root -solid	    \n
-SETTINGS
-chown "$user" "$home/.xscreensaver"
-
-running() { as_user xscreensaver-command -version >/dev/null 2>&1; }
 stopped() { ! running; }
 mode_pid=""
 # The mode running now (an earlier case's may wait to be reaped: a container's first process
