@@ -50,7 +50,9 @@ std::unique_ptr<EditLock> EditLock::Take(const std::filesystem::path& path, std:
   const std::filesystem::path lock_file = path.string() + ".vorlendaze.lock";
   const auto deadline = std::chrono::steady_clock::now() + patience;
   for (;;) {
-    const int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Read-only will do where another user's run left the file behind (NFS wants it writable).
+    int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EACCES) fd = ::open(lock_file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
       why = Reason("cannot lock", lock_file, errno);
       return nullptr;
