@@ -4,6 +4,8 @@
 # `vorlendaze --add-to-xscreensaver --picture PATH` puts the mode into the user's list (its one
 # entry replaced each time); XScreenSaver, selecting it by the number printed, runs the mode with
 # exactly PATH as its picture (its process's arguments) and the picture shows centred, cycling.
+# Then in a file of two lists, the one XScreenSaver uses indented: that one is edited and the
+# number printed is the one XScreenSaver runs.
 #   x11_xscreensaver_paths_e2e.sh BUILD_DIR CYCLE_STATES
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -40,16 +42,14 @@ names=(
   $'Gr\xc3\xbc\xc3\x9fe \xe2\x98\x83 \xe9 (Latin-1)'
   " leading and trailing blanks "
 )
-for name in "${names[@]}"; do
-  folder="$home/$name"
-  mkdir "$folder"
-  picture="$folder/garden.bmp"
-  cp "$desktop_dir/picture.bmp" "$picture"
-  chown -R "$user" "$folder"
+# runs_with PICTURE NUMBER: added, the mode is NUMBER in the list, and XScreenSaver, selecting
+# it by that number, runs it with exactly PICTURE, the picture shown.
+runs_with() {
+  local picture=$1 shown added number xscreensaver_pid
   shown=$(printf '%q' "$picture")
   added=$(as_user "$prefix/bin/vorlendaze" --add-to-xscreensaver --picture "$picture") || fail "$shown: --add-to-xscreensaver failed"
   number=$(sed -n 's/.*xscreensaver-command -select \([0-9]*\).*/\1/p' <<<"$added")
-  [ "$number" = 3 ] || fail "$shown: not third in the list: $added"
+  [ "$number" = "$2" ] || fail "$shown: not number $2 in the list: $added"
 
   as_user xscreensaver -no-splash >"$desktop_dir/xscreensaver.log" 2>&1 &
   xscreensaver_pid=$!
@@ -57,7 +57,6 @@ for name in "${names[@]}"; do
   as_user xscreensaver-command -select "$number" >/dev/null
   wait_until 20 find_mode || { cat "$desktop_dir/xscreensaver.log" >&2; fail "$shown: xscreensaver started no vorlendaze"; }
   # Its arguments, byte for byte: --root --picture PATH.
-  printf '%s\0' "$prefix/libexec/xscreensaver/vorlendaze" --root --picture "$picture" >"$desktop_dir/expected"
   tr "\0" "\n" <"/proc/$mode_pid/cmdline" | head -1 | grep -q vorlendaze || fail "$shown: not the mode: $(tr "\0" " " <"/proc/$mode_pid/cmdline")"
   tail -c +"$(( $(tr '\0' '\n' <"/proc/$mode_pid/cmdline" | head -1 | wc -c) + 1 ))" "/proc/$mode_pid/cmdline" >"$desktop_dir/arguments"
   printf '%s\0' --root --picture "$picture" | cmp -s - "$desktop_dir/arguments" ||
@@ -69,5 +68,31 @@ for name in "${names[@]}"; do
   wait "$xscreensaver_pid" 2>/dev/null || true
   pkill -KILL -u "$user" -x vorlendaze 2>/dev/null || true
   echo "ran with $shown"
+}
+
+for name in "${names[@]}"; do
+  folder="$home/$name"
+  mkdir "$folder"
+  cp "$desktop_dir/picture.bmp" "$folder/garden.bmp"
+  chown -R "$user" "$folder"
+  runs_with "$folder/garden.bmp" 3
 done
+
+# Lists XScreenSaver reads as it does: two, the last the one it uses, that one indented.
+cat >"$home/.xscreensaver" <<'SETTINGS'
+timeout:	1:00:00
+lock:		False
+fade:		False
+unfade:		False
+mode:		one
+selected:	0
+programs:	maze --root \n
+splash:		False
+   programs:								      \
+				maze --root				    \n\
+-				"Qix (solid)" qix -root -solid	    \n\
+				attraction --root			    \n
+SETTINGS
+runs_with "$home/Mum's photos/garden.bmp" 4
+grep -q '^programs:	maze --root \\n$' "$home/.xscreensaver" || fail "the list XScreenSaver does not use was changed"
 echo "PASS: XScreenSaver ran the mode with each picture path as it is, the picture shown"
