@@ -178,7 +178,7 @@ BENCHMARK(BM_LibraryFullPng)->Unit(benchmark::kMillisecond);
 
 // What the re-read of an unchanged file costs when judged by identity alone.
 void BM_UnchangedJudgedByIdentity(benchmark::State& state) {
-  image::bmp::FileIdentity identity;
+  image::FileIdentity identity;
   std::string reason;
   for (auto _ : state) {
     if (!image::ReadFileIdentity(TheFiles().jpeg, identity, reason)) state.SkipWithError(reason.c_str());

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "saver/linux/xscreensaver_list.h"
+#include "programs/linux/xscreensaver_list.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 
 #include "engine/geometry.h"
 #include "engine/pixels.h"
-#include "image/bmp/byte_source.h"
+#include "image/file/byte_source.h"
 
 namespace vorlendaze::fuzz {
 
 template <typename Picture>
 int FuzzPicture(const std::uint8_t* data, std::size_t size) {
-  image::bmp::MemoryBytes bytes({data, size});
+  image::MemoryBytes bytes({data, size});
   Picture picture;
   std::string reason;
   if (!picture.Open(bytes, reason)) {

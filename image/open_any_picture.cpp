@@ -10,7 +10,7 @@ class OpenedAnyPicture final : public OpenedPicture {
   bool Open(const std::filesystem::path& path, std::string& reason) { return file_.Open(path, reason); }
   std::int32_t Width() const override { return file_.Width(); }
   std::int32_t Height() const override { return file_.Height(); }
-  const bmp::FileIdentity& Identity() const override { return file_.Identity(); }
+  const FileIdentity& Identity() const override { return file_.Identity(); }
   bool CostlyToDecode() const override { return file_.Kind() != PictureKind::kBmp; }
   bool Decode(const Rect& part, Bitmap32& out, std::string& reason) const override {
     return file_.Decode(part, out, reason);

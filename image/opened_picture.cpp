@@ -10,7 +10,7 @@ class OpenedBmp final : public OpenedPicture {
   bool Open(const std::filesystem::path& path, std::string& reason) { return file_.Open(path, reason); }
   std::int32_t Width() const override { return file_.Picture().Width(); }
   std::int32_t Height() const override { return file_.Picture().Height(); }
-  const bmp::FileIdentity& Identity() const override { return file_.Identity(); }
+  const FileIdentity& Identity() const override { return file_.Identity(); }
   bool CostlyToDecode() const override { return false; }
   bool Decode(const Rect& part, Bitmap32& out, std::string& reason) const override {
     return file_.Picture().Decode(part, out, reason);
@@ -26,13 +26,6 @@ std::unique_ptr<OpenedPicture> OpenBmpPicture(const std::filesystem::path& path,
   auto picture = std::make_unique<OpenedBmp>();
   if (!picture->Open(path, reason)) return nullptr;
   return picture;
-}
-
-bool ReadFileIdentity(const std::filesystem::path& path, bmp::FileIdentity& identity, std::string& reason) {
-  bmp::OpenedFile file;
-  if (!file.Open(path, reason)) return false;
-  identity = file.Identity();
-  return true;
 }
 
 }  // namespace vorlendaze::image

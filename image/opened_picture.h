@@ -9,7 +9,7 @@
 
 #include "engine/geometry.h"
 #include "engine/pixels.h"
-#include "image/bmp/opened_file.h"
+#include "image/file/opened_file.h"
 
 namespace vorlendaze::image {
 
@@ -19,7 +19,7 @@ class OpenedPicture {
   virtual std::int32_t Width() const = 0;
   virtual std::int32_t Height() const = 0;
   // What the file system said of the file when it was opened (device, inode, size, times).
-  virtual const bmp::FileIdentity& Identity() const = 0;
+  virtual const FileIdentity& Identity() const = 0;
   // Whether decoding costs far more than reading the file (compressed photos): worth keeping
   // the decoded pixels for a re-read of the unchanged file.
   virtual bool CostlyToDecode() const = 0;
@@ -34,9 +34,5 @@ std::unique_ptr<OpenedPicture> OpenBmpPicture(const std::filesystem::path& path,
 // A picture of any kind this build reads, told apart by its content: BMP, PNG and JPEG on
 // Linux; BMP on Windows, which has no photo readers.
 std::unique_ptr<OpenedPicture> OpenAnyPicture(const std::filesystem::path& path, std::string& reason);
-
-// The identity of the file at path now, opened with the readers' checks; false with a reason
-// when it cannot be opened.
-bool ReadFileIdentity(const std::filesystem::path& path, bmp::FileIdentity& identity, std::string& reason);
 
 }  // namespace vorlendaze::image

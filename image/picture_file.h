@@ -4,7 +4,7 @@
 // reads, what A holds and what each refuses).
 //
 // Unchanged files: Identity() is what fstat said when the file was opened (device, inode,
-// size, modification and change times); ReadFileIdentity (opened_picture.h) gives the same
+// size, modification and change times); ReadFileIdentity (file/opened_file.h) gives the same
 // for the file now at a path. A file whose identity equals the last read's may keep the pixels decoded then.
 #pragma once
 
@@ -15,8 +15,7 @@
 #include "engine/geometry.h"
 #include "engine/pixels.h"
 #include "image/bmp/bmp_reader.h"
-#include "image/bmp/opened_file.h"
-#include "image/opened_picture.h"
+#include "image/file/opened_file.h"
 #include "image/jpeg/jpeg_reader.h"
 #include "image/png/png_reader.h"
 
@@ -29,7 +28,7 @@ PictureKind SniffPicture(std::span<const std::uint8_t> head);
 
 class PictureFile {
  public:
-  // Opens and checks the file (a regular file only; reasons as bmp::OpenedFile gives them),
+  // Opens and checks the file (a regular file only; reasons as OpenedFile gives them),
   // then its headers; "not a BMP, PNG or JPEG file" for other content.
   bool Open(const std::filesystem::path& path, std::string& reason);
 
@@ -37,7 +36,7 @@ class PictureFile {
   // The picture's size; for a JPEG, the upright size (after its EXIF orientation).
   std::int32_t Width() const;
   std::int32_t Height() const;
-  const bmp::FileIdentity& Identity() const { return file_.Identity(); }
+  const FileIdentity& Identity() const { return file_.Identity(); }
 
   // Decodes the part inside `part` into out, sized to that part (0 × 0 when none of it is
   // inside); an out of that size keeps its memory. False with a reason, out empty, when the
@@ -46,7 +45,7 @@ class PictureFile {
   bool DecodeAll(Bitmap32& out, std::string& reason) const { return Decode({0, 0, Width(), Height()}, out, reason); }
 
  private:
-  bmp::OpenedFile file_;
+  OpenedFile file_;
   PictureKind kind_ = PictureKind::kNone;
   bmp::BmpPicture bmp_;
   png::PngPicture png_;

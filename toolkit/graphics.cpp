@@ -83,11 +83,12 @@ TPicture::~TPicture() = default;
 bool TPicture::LoadFromFile(const std::string& FileName) {
   std::string reason;
   const std::string ext = LowerExtension(FileName);
-  // The reader is the one the name asks for, unless the program's main put another file in
-  // its place: that one is read as whatever its content is, and a failure names it.
-  const std::filesystem::path asked(std::u8string(FileName.begin(), FileName.end()));
-  const std::filesystem::path read = Application->FileToRead(asked);
-  const bool any_kind = read != asked;
+  // The reader is the one the name asks for, unless the program's main named the picture to
+  // show: that one is read as whatever its content is, and a failure names it.
+  const std::optional<std::filesystem::path>& shown = Application->PictureShown;
+  const bool any_kind = shown.has_value();
+  const std::filesystem::path read =
+      any_kind ? *shown : std::filesystem::path(std::u8string(FileName.begin(), FileName.end()));
   const std::u8string read_name = read.u8string();
   const std::string file_name(read_name.begin(), read_name.end());
   if (!any_kind && ext != ".bmp") {
@@ -118,7 +119,7 @@ bool TPicture::LoadFromFile(const std::string& FileName) {
 // was decoded to, if they hold the part needed now.
 bool TPicture::ReadAgainUnchanged(const std::string& file_name) {
   if (!decoded_photo_ || decoded_photo_->file_name != file_name) return false;
-  image::bmp::FileIdentity now;
+  image::FileIdentity now;
   std::string ignored;
   const std::filesystem::path path(std::u8string(file_name.begin(), file_name.end()));
   if (!image::ReadFileIdentity(path, now, ignored) || now != decoded_photo_->identity ||
@@ -142,7 +143,7 @@ bool TPicture::ReadAgainUnchanged(const std::string& file_name) {
 
 bool TPicture::KeepsDecoded() const { return Application->KeepLastPictureOnFailedReread; }
 
-void TPicture::TagDecoded(const std::string& file_name, const image::bmp::FileIdentity& identity, const Rect& part) {
+void TPicture::TagDecoded(const std::string& file_name, const image::FileIdentity& identity, const Rect& part) {
   static std::uint64_t next_tag = 0;
   DecodedTag& last = decoded_tag_;
   const bool same = last.tag != 0 && last.file_name == file_name && last.identity == identity &&
@@ -230,7 +231,7 @@ TBitmap* TPicture::Bitmap() {
     decoded_photo_.reset();
   }
   reread_failure_reported_ = false;
-  const image::bmp::FileIdentity identity = file_->Identity();
+  const image::FileIdentity identity = file_->Identity();
   file_.reset();
   bitmap_.Assign(std::move(pixels), Width(), Height(), part);
   TagDecoded(file_name_, identity, part);

@@ -9,8 +9,7 @@
 #include <string>
 
 #include "engine/pixels.h"
-#include "image/bmp/opened_file.h"
-#include "image/bmp/bmp_layout.h"
+#include "image/file/opened_file.h"
 #include "toolkit/types.h"
 
 namespace vorlendaze::image {
@@ -75,8 +74,8 @@ class TPicture : public TObject {
   ~TPicture() override;
 
   // Replaces the picture with the file's contents, the reader chosen by the extension (.bmp).
-  // The file read may be one the program put in its place (TApplication::ReadInstead): its
-  // kind is told by its content (BMP, PNG, JPEG where the build reads them). A photo read
+  // The file read may be the picture the program's main named instead
+  // (TApplication::PictureShown): its kind is told by its content (BMP, PNG, JPEG where the build reads them). A photo read
   // again while the file is unchanged (the same identity, size and times) takes the pixels it
   // was decoded to then, without decoding again; so does any picture of which 4 megapixels or
   // more are seen.
@@ -112,7 +111,7 @@ class TPicture : public TObject {
   // A photo's pixels as decoded, for reading the unchanged file again.
   struct Decoded {
     std::string file_name;
-    image::bmp::FileIdentity identity;
+    image::FileIdentity identity;
     std::int32_t width = 0, height = 0;
     Rect part;
     Bitmap32 pixels;
@@ -125,10 +124,10 @@ class TPicture : public TObject {
   // Tags the bitmap's pixels as decoded from this file as it is (its identity), at this size
   // and part: pixels decoded from the same again get the same tag, which lets the hue pass
   // know them at once.
-  void TagDecoded(const std::string& file_name, const image::bmp::FileIdentity& identity, const Rect& part);
+  void TagDecoded(const std::string& file_name, const image::FileIdentity& identity, const Rect& part);
   struct DecodedTag {
     std::string file_name;
-    image::bmp::FileIdentity identity;
+    image::FileIdentity identity;
     std::int32_t width = 0, height = 0;
     Rect part;
     std::uint64_t tag = 0;

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "toolkit/application.h"
 
 namespace vorlendaze::toolkit {
 namespace {
@@ -10,6 +9,11 @@ namespace {
 std::vector<std::string>& Arguments() {
   static std::vector<std::string> arguments;
   return arguments;
+}
+
+std::string& ProgramPath() {
+  static std::string path;
+  return path;
 }
 
 bool IsPathDelimiter(char c) {
@@ -30,13 +34,13 @@ int DigitValue(char c, bool hex) {
 
 }  // namespace
 
-void SetCommandLine(std::vector<std::string> arguments) { Arguments() = std::move(arguments); }
+void SetCommandLine(std::string program_path, std::vector<std::string> arguments) {
+  ProgramPath() = std::move(program_path);
+  Arguments() = std::move(arguments);
+}
 
 std::string ParamStr(int Index) {
-  if (Index == 0) {
-    const auto path = Backend().ProgramPath().u8string();
-    return std::string(path.begin(), path.end());
-  }
+  if (Index == 0) return ProgramPath();
   if (Index < 0 || Index > ParamCount()) return "";
   return Arguments()[std::size_t(Index - 1)];
 }

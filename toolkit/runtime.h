@@ -14,8 +14,9 @@ namespace vorlendaze::toolkit {
 std::string ParamStr(int Index);
 // The number of arguments after the program's path.
 int ParamCount();
-// Installs the arguments after the program's path (TApplication::Initialize does).
-void SetCommandLine(std::vector<std::string> arguments);
+// Installs the program's full path (UTF-8, as the desktop gives it) and the arguments after it
+// (TApplication::Initialize does).
+void SetCommandLine(std::string program_path, std::vector<std::string> arguments);
 
 // The folder part of FileName including its trailing separator; "" when there is none.
 std::string ExtractFilePath(std::string_view FileName);

@@ -34,8 +34,8 @@
 
 #include "engine/pixels.h"
 #include "image/bmp/bmp_layout.h"
-#include "image/bmp/byte_source.h"
-#include "image/bmp/opened_file.h"
+#include "image/file/byte_source.h"
+#include "image/file/opened_file.h"
 
 namespace vorlendaze::image::bmp {
 

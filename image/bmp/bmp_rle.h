@@ -5,7 +5,7 @@
 
 #include "engine/pixels.h"
 #include "image/bmp/bmp_layout.h"
-#include "image/bmp/byte_source.h"
+#include "image/file/byte_source.h"
 
 namespace vorlendaze::image::bmp {
 

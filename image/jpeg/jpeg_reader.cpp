@@ -72,7 +72,7 @@ std::string JpegReason(const JpegSession& session) {
   return "bad JPEG: " + message;
 }
 
-bool JpegPicture::Open(bmp::ByteSource& source, std::string& reason) {
+bool JpegPicture::Open(ByteSource& source, std::string& reason) {
   JpegSession session(source);
   if (!session.ReadHeader(true)) {
     reason = JpegReason(session);

@@ -27,7 +27,7 @@
 
 #include "engine/geometry.h"
 #include "engine/pixels.h"
-#include "image/bmp/byte_source.h"
+#include "image/file/byte_source.h"
 #include "image/jpeg/jpeg_pixels.h"
 
 namespace vorlendaze::image::jpeg {
@@ -40,7 +40,7 @@ class JpegPicture {
  public:
   // Reads and checks the headers (and the EXIF orientation) from source, which must outlive
   // the picture.
-  bool Open(bmp::ByteSource& source, std::string& reason);
+  bool Open(ByteSource& source, std::string& reason);
 
   // The upright size.
   std::int32_t Width() const { return upright_.width; }
@@ -51,7 +51,7 @@ class JpegPicture {
   bool Decode(const Rect& part, Bitmap32& out, std::string& reason) const;
 
  private:
-  bmp::ByteSource* source_ = nullptr;
+  ByteSource* source_ = nullptr;
   Size stored_;
   Size upright_;
   int orientation_ = 1;

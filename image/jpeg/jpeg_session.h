@@ -15,13 +15,13 @@
 
 #include <jpeglib.h>
 
-#include "image/bmp/byte_source.h"
+#include "image/file/byte_source.h"
 
 namespace vorlendaze::image::jpeg {
 
 class JpegSession {
  public:
-  explicit JpegSession(bmp::ByteSource& source) : source_(&source) {}
+  explicit JpegSession(ByteSource& source) : source_(&source) {}
   ~JpegSession();
   JpegSession(const JpegSession&) = delete;
   JpegSession& operator=(const JpegSession&) = delete;
@@ -51,7 +51,7 @@ class JpegSession {
   static boolean OnFill(j_decompress_ptr info);
   static void OnSkip(j_decompress_ptr info, long count);
 
-  bmp::ByteSource* source_;
+  ByteSource* source_;
   jpeg_decompress_struct info_{};
   jpeg_error_mgr errors_{};
   jpeg_source_mgr reader_{};

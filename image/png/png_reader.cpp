@@ -15,7 +15,7 @@ std::uint32_t BigEndian32(const std::uint8_t* p) {
 }
 
 // The bytes of all IDAT chunks, walking the chunk headers only (up to IEND or the end).
-std::uint64_t IdatBytes(bmp::ByteSource& source) {
+std::uint64_t IdatBytes(ByteSource& source) {
   std::uint64_t total = 0;
   std::uint8_t head[8];
   for (std::uint64_t offset = 8; source.ReadAt(offset, head) == sizeof head;) {
@@ -63,7 +63,7 @@ std::string PngReason(const PngSession& session) {
   return "PNG: " + message;
 }
 
-bool PngPicture::Open(bmp::ByteSource& source, std::string& reason) {
+bool PngPicture::Open(ByteSource& source, std::string& reason) {
   PngSession session(source);
   PngHeader header;
   if (!session.ReadHeader(header)) {

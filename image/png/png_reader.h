@@ -22,7 +22,7 @@
 
 #include "engine/geometry.h"
 #include "engine/pixels.h"
-#include "image/bmp/byte_source.h"
+#include "image/file/byte_source.h"
 #include "image/png/png_session.h"
 
 namespace vorlendaze::image::png {
@@ -32,7 +32,7 @@ inline constexpr std::uint64_t kMaxInterlacedBytes = std::uint64_t{256} << 20;
 class PngPicture {
  public:
   // Reads and checks the headers from source, which must outlive the picture.
-  bool Open(bmp::ByteSource& source, std::string& reason);
+  bool Open(ByteSource& source, std::string& reason);
 
   std::int32_t Width() const { return std::int32_t(header_.width); }
   std::int32_t Height() const { return std::int32_t(header_.height); }
@@ -44,7 +44,7 @@ class PngPicture {
   bool Decode(const Rect& part, Bitmap32& out, std::string& reason) const;
 
  private:
-  bmp::ByteSource* source_ = nullptr;
+  ByteSource* source_ = nullptr;
   PngHeader header_;
 };
 

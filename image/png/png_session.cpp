@@ -7,7 +7,7 @@
 
 namespace vorlendaze::image::png {
 
-PngSession::PngSession(bmp::ByteSource& source) : source_(&source) {
+PngSession::PngSession(ByteSource& source) : source_(&source) {
   png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, &OnError, &OnWarning);
   if (png_ != nullptr) info_ = png_create_info_struct(png_);
   if (info_ == nullptr) return;

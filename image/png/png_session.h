@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "image/bmp/byte_source.h"
+#include "image/file/byte_source.h"
 
 namespace vorlendaze::image::png {
 
@@ -30,7 +30,7 @@ struct PngHeader {
 
 class PngSession {
  public:
-  explicit PngSession(bmp::ByteSource& source);
+  explicit PngSession(ByteSource& source);
   ~PngSession();
   PngSession(const PngSession&) = delete;
   PngSession& operator=(const PngSession&) = delete;
@@ -53,7 +53,7 @@ class PngSession {
   static void OnWarning(png_structp, png_const_charp) {}
   static void OnRead(png_structp png, png_bytep data, std::size_t length);
 
-  bmp::ByteSource* source_;
+  ByteSource* source_;
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
   std::uint64_t offset_ = 0;  // of buffer_[0] within the source

@@ -42,9 +42,10 @@ void Win32Backend::PumpEvents(std::optional<std::uint64_t> wait_until_ms) {
       if (message.message == WM_QUIT) continue;  // the toolkit decides when the program ends
       DispatchMessageW(&message);
     }
+    const bool frame_shown = ShowDueFrames();
     if (pointer_check_pending_) CheckPointerNow();
     const bool pointer_taken_away = CheckPointerTakenAway();
-    if (DeliverPending() || !wait_until_ms) return;
+    if (DeliverPending() || frame_shown || !wait_until_ms) return;
     const std::uint64_t now = NowMs();
     if (now >= *wait_until_ms) return;
     std::uint64_t wait_ms = *wait_until_ms - now;

@@ -21,7 +21,7 @@ using testing::ReferenceJpeg;
 using testing::TestPictures;
 
 bool DecodeBytes(const std::vector<std::uint8_t>& file, const Rect& part, Bitmap32& out, std::string& reason) {
-  bmp::MemoryBytes bytes(file);
+  MemoryBytes bytes(file);
   JpegPicture picture;
   return picture.Open(bytes, reason) && picture.Decode(part, out, reason);
 }
@@ -79,7 +79,7 @@ TEST(JpegReader, OrientationsStandUpright) {
       const std::string name = "orientation" + std::to_string(orientation) + "-" + order + ".jpg";
       SCOPED_TRACE(name);
       const auto file = ReadBytes(TestPictures() / name);
-      bmp::MemoryBytes bytes(file);
+      MemoryBytes bytes(file);
       JpegPicture picture;
       std::string reason;
       ASSERT_TRUE(picture.Open(bytes, reason)) << reason;

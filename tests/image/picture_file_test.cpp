@@ -87,7 +87,7 @@ TEST(PictureFile, IdentityTellsARewriteFromTheSameFile) {
   PictureFile file;
   std::string reason;
   ASSERT_TRUE(file.Open(path, reason)) << reason;
-  bmp::FileIdentity now;
+  FileIdentity now;
   ASSERT_TRUE(ReadFileIdentity(path, now, reason));
   EXPECT_EQ(now, file.Identity());
   EXPECT_EQ(now.size, jpeg.size());

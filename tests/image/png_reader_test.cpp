@@ -21,7 +21,7 @@ using testing::ReadBytes;
 using testing::TestPictures;
 
 bool DecodeBytes(const std::vector<std::uint8_t>& file, const Rect& part, Bitmap32& out, std::string& reason) {
-  bmp::MemoryBytes bytes(file);
+  MemoryBytes bytes(file);
   PngPicture picture;
   return picture.Open(bytes, reason) && picture.Decode(part, out, reason);
 }

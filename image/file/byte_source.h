@@ -7,7 +7,7 @@
 #include <cstring>
 #include <span>
 
-namespace vorlendaze::image::bmp {
+namespace vorlendaze::image {
 
 class ByteSource {
  public:
@@ -33,4 +33,4 @@ class MemoryBytes final : public ByteSource {
   std::span<const std::uint8_t> bytes_;
 };
 
-}  // namespace vorlendaze::image::bmp
+}  // namespace vorlendaze::image

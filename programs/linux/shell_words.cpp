@@ -1,4 +1,4 @@
-#include "saver/linux/shell_words.h"
+#include "programs/linux/shell_words.h"
 
 #include <cctype>
 

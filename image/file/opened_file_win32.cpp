@@ -3,9 +3,9 @@
 #endif
 #include <windows.h>
 
-#include "image/bmp/opened_file.h"
+#include "image/file/opened_file.h"
 
-namespace vorlendaze::image::bmp {
+namespace vorlendaze::image {
 namespace {
 
 std::string ReasonOf(DWORD error) {
@@ -81,4 +81,4 @@ std::size_t OpenedFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> int
   return done;
 }
 
-}  // namespace vorlendaze::image::bmp
+}  // namespace vorlendaze::image

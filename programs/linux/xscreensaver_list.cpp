@@ -1,11 +1,11 @@
-#include "saver/linux/xscreensaver_list.h"
+#include "programs/linux/xscreensaver_list.h"
 
 #include <optional>
 #include <vector>
 
-#include "saver/linux/file_replacement.h"
-#include "saver/linux/resource_text.h"
-#include "saver/linux/shell_words.h"
+#include "programs/linux/file_replacement.h"
+#include "programs/linux/resource_text.h"
+#include "programs/linux/shell_words.h"
 
 namespace vorlendaze::xscreensaver {
 namespace {

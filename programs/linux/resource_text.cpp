@@ -1,4 +1,4 @@
-#include "saver/linux/resource_text.h"
+#include "programs/linux/resource_text.h"
 
 #include <cctype>
 

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "image/bmp/byte_source.h"
+#include "image/file/byte_source.h"
 
-namespace vorlendaze::image::bmp {
+namespace vorlendaze::image {
 
 // What tells a file unchanged between two opens: the same file (device and inode; on Windows
 // volume serial and file index), the same size and the same modification and change times
@@ -48,8 +48,12 @@ class OpenedFile final : public ByteSource {
   FileIdentity identity_;
 };
 
+// The identity of the file at path now, opened with the readers' checks; false with a reason
+// when it cannot be opened.
+bool ReadFileIdentity(const std::filesystem::path& path, FileIdentity& identity, std::string& reason);
+
 // The largest file a picture can come from: the largest bitmap's pixels, plus room for
 // headers, palette and trailing colour profiles.
 inline constexpr std::uint64_t kMaxPictureFileBytes = (std::uint64_t{1} << 31) + (std::uint64_t{16} << 20);
 
-}  // namespace vorlendaze::image::bmp
+}  // namespace vorlendaze::image

@@ -1,4 +1,4 @@
-#include "saver/linux/command_line.h"
+#include "programs/linux/command_line.h"
 
 #include <algorithm>
 #include <charconv>
@@ -78,7 +78,7 @@ ProgramRequest ReadCommandLine(const std::vector<std::string>& arguments, const 
 
 std::string Usage(const std::string& program_name) {
   const std::string& p = program_name;
-  return "Usage: " + p + " [--picture FILE]                 show mode: the whole screen, until a key or the pointer moves\n"
+  return "Usage: " + p + " [--picture FILE]                 show mode: covers the display, until a key or the pointer moves\n"
          "       " + p + " /p WINDOW [--picture FILE]       preview inside X window WINDOW\n"
          "       " + p + " --root [--picture FILE]          into $XSCREENSAVER_WINDOW, else the root window\n"
          "       " + p + " --window-id WINDOW [--picture FILE]   into X window WINDOW\n"

@@ -1,4 +1,4 @@
-#include "saver/linux/file_replacement.h"
+#include "programs/linux/file_replacement.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

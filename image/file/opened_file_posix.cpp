@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "image/bmp/opened_file.h"
+#include "image/file/opened_file.h"
 
-namespace vorlendaze::image::bmp {
+namespace vorlendaze::image {
 namespace {
 
 std::string ReasonOf(int error) {
@@ -83,4 +83,4 @@ std::size_t OpenedFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> int
   return done;
 }
 
-}  // namespace vorlendaze::image::bmp
+}  // namespace vorlendaze::image
