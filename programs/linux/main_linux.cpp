@@ -2,9 +2,13 @@
 // --add-to-xscreensaver, makes the backend of the desktop it finds (Wayland when a compositor
 // is reached, else X11; what names an X window, "/p ID" and the host-window arguments, always
 // X11), and hands it to the saver with the saver's own arguments.
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -36,10 +40,19 @@ int AddToXScreenSaver(const std::optional<std::string>& picture) {
   if (home == nullptr || *home == '\0') return Fail("--add-to-xscreensaver: HOME is not set");
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return Fail("--add-to-xscreensaver: cannot find this program's own file");
   std::string picture_path;
-  if (picture) picture_path = std::filesystem::absolute(std::filesystem::path(*picture), error).string();
+  if (picture) {
+    picture_path = std::filesystem::absolute(std::filesystem::path(*picture), error).string();
+    struct stat status {};
+    if (error || stat(picture_path.c_str(), &status) != 0)
+      return Fail("--add-to-xscreensaver: no picture " + *picture + " (" + std::strerror(errno) + ")");
+    if (S_ISDIR(status.st_mode)) return Fail("--add-to-xscreensaver: the picture " + *picture + " is a folder");
+  }
   const std::string command = vorlendaze::xscreensaver::ModeCommand(program, picture_path);
-  if (error || command.empty()) return Fail("--add-to-xscreensaver: a path XScreenSaver's settings cannot hold");
+  if (command.empty()) return Fail("--add-to-xscreensaver: a path XScreenSaver cannot pass to a display mode");
+  // A file-size limit reached while writing is a failed write to report, not the end.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::string message;
   const bool done = vorlendaze::xscreensaver::AddToSettingsFile(std::filesystem::path(home) / ".xscreensaver",
                                                                "/etc/X11/app-defaults/XScreenSaver", "Vorlendaze",

@@ -1,107 +1,56 @@
 #include "programs/linux/xscreensaver_list.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <fstream>
 #include <optional>
-#include <sstream>
-#include <system_error>
 #include <vector>
+
+#include "programs/linux/file_replacement.h"
+#include "programs/linux/resource_text.h"
+#include "programs/linux/shell_words.h"
 
 namespace vorlendaze::xscreensaver {
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
+// Whether an entry's command runs this display mode, wherever it is installed, with whatever
+// picture: what a settings program that rewrites the entry keeps of it.
+bool RunsTheMode(std::string_view command) {
+  const std::vector<std::string> words = shell_words::Words(command);
+  if (words.empty()) return false;
+  const std::string& program = words.front();
+  const std::size_t slash = program.rfind('/');
+  if (program.substr(slash == std::string::npos ? 0 : slash + 1) != "vorlendaze") return false;
+  for (const std::string& word : words)
+    if (word == "--root") return true;
+  return false;
 }
 
-// Where a resource's value lies in the text: its physical lines [begin, end), a line
-// continuing the value while it ends in a backslash.
-struct Resource {
-  std::size_t begin = 0, end = 0;
-  std::vector<std::string> entries;  // the value split at its "\n"s, trimmed, empty ones dropped
-};
-
-std::optional<Resource> FindResource(std::string_view text, std::string_view name) {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t line_end = std::min(text.find('\n', at), text.size());
-    const std::string_view line = text.substr(at, line_end - at);
-    if (line.starts_with(name) && Trim(line.substr(name.size())).substr(0, 1) == ":") {
-      Resource found{at, 0, {}};
-      std::string value(Trim(line.substr(name.size())).substr(1));
-      std::size_t next = line_end;
-      while (!value.empty() && Trim(value).ends_with('\\') && next < text.size()) {
-        value = std::string(Trim(value));
-        value.pop_back();
-        const std::size_t from = next + 1;
-        next = std::min(text.find('\n', from), text.size());
-        value += text.substr(from, next - from);
-      }
-      found.end = next < text.size() ? next + 1 : next;
-      std::size_t from = 0;
-      for (;;) {
-        const std::size_t split = value.find("\\n", from);
-        const std::string_view entry = Trim(std::string_view(value).substr(from, split - from));
-        if (!entry.empty()) found.entries.emplace_back(entry);
-        if (split == std::string::npos) break;
-        from = split + 2;
-      }
-      return found;
-    }
-    at = line_end + 1;
-  }
+std::optional<std::size_t> TheModesEntry(const std::vector<ListEntry>& entries, std::string_view label) {
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (RunsTheMode(std::string_view(entries[i].text).substr(ReadEntry(entries[i].text).command_at))) return i;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (ReadEntry(entries[i].text).label == label) return i;
   return std::nullopt;
 }
 
-// The entry's label: the first "quoted" word after an optional "-" (disabled) and "visual:".
-std::string_view LabelOf(std::string_view entry) {
-  const std::size_t open = entry.find('"');
-  if (open == std::string_view::npos) return {};
-  const std::size_t close = entry.find('"', open + 1);
-  if (close == std::string_view::npos) return {};
-  const std::string_view before = Trim(entry.substr(0, open));
-  if (!before.empty() && before != "-" && !before.ends_with(':')) return {};
-  return entry.substr(open + 1, close - open - 1);
-}
-
-std::string Written(const std::vector<std::string>& entries) {
+std::string NewList(const std::vector<std::string>& entries) {
   std::string out = "programs:\t\t\t\t\t\t\t      \\\n";
   for (std::size_t i = 0; i < entries.size(); ++i)
-    out += "\t\t" + entries[i] + (i + 1 < entries.size() ? "\t\t\t    \\n\\\n" : "\t\t\t    \\n\n");
+    out += "\t\t\t\t" + entries[i] + (i + 1 < entries.size() ? "\t\t\t    \\n\\\n" : "\t\t\t    \\n\n");
   return out;
 }
 
-std::optional<std::string> ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool WriteFile(const std::filesystem::path& path, const std::string& text, mode_t mode, std::string& why) {
-  const std::filesystem::path temporary = path.string() + ".vorlendaze.tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      why = "cannot write " + temporary.string();
-      return false;
-    }
-  }
-  std::error_code error;
-  std::filesystem::permissions(temporary, std::filesystem::perms(mode & 07777), error);
-  std::filesystem::rename(temporary, path, error);
-  if (error) {
-    std::filesystem::remove(temporary, error);
-    why = "cannot replace " + path.string();
-    return false;
-  }
+// Read back as XScreenSaver will: the list as before but for the mode's entry, which now runs
+// `command`. Guards against a file whose oddities the edit did not foresee.
+bool ReadsAsMeant(const ListEdit& edit, const std::vector<ListEntry>& before, std::optional<std::size_t> replaced,
+                  std::string_view command) {
+  const std::optional<ResourceLine> line = LastResourceLine(edit.text, "programs");
+  if (!line) return false;
+  const std::vector<ListEntry> after = ReadList(edit.text, *line).entries;
+  const std::size_t ours = std::size_t(edit.position - 1);
+  if (after.size() != before.size() + (replaced ? 0 : 1) || ours >= after.size()) return false;
+  const std::string& entry = after[ours].text;
+  if (std::string_view(entry).substr(ReadEntry(entry).command_at) != command) return false;
+  for (std::size_t i = 0; i < before.size(); ++i)
+    if (i != ours && before[i].text != after[i].text) return false;
   return true;
 }
 
@@ -109,89 +58,117 @@ bool WriteFile(const std::filesystem::path& path, const std::string& text, mode_
 
 ListEdit AddToProgramsList(std::string_view settings, std::string_view defaults, std::string_view label,
                            std::string_view command) {
-  const std::string entry = "\"" + std::string(label) + "\"  " + std::string(command);
-  std::optional<Resource> list = FindResource(settings, "programs");
-  std::vector<std::string> entries;
-  if (list) {
-    entries = list->entries;
-  } else if (const auto system = FindResource(defaults, "*programs")) {
-    entries = system->entries;
-  }
   ListEdit edit;
-  std::size_t ours = entries.size();
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    if (LabelOf(entries[i]) == label) ours = i;
-  if (ours == entries.size()) {
-    entries.push_back(entry);
-  } else if (entries[ours] != entry) {
-    entries[ours] = entry;
-  } else if (list) {
-    edit.text = std::string(settings);
-    edit.position = int(ours) + 1;
-    return edit;  // already there as it would be written
+  const std::optional<std::string> written = Escaped(command);
+  if (!written) {
+    edit.error = "a command with a newline cannot be put in XScreenSaver's list";
+    return edit;
   }
-  edit.changed = true;
-  edit.position = int(ours) + 1;
-  const std::string block = Written(entries);
-  if (list) {
-    edit.text = std::string(settings.substr(0, list->begin)) + block + std::string(settings.substr(list->end));
-  } else {
+  const std::string new_entry = "\"" + std::string(label) + "\"  " + *written;
+  const std::optional<ResourceLine> line = LastResourceLine(settings, "programs");
+  std::vector<ListEntry> before;
+  std::optional<std::size_t> ours;
+  if (!line) {
+    // Never saved: the list starts as XScreenSaver's own, so no mode drops off it.
+    std::vector<std::string> entries;
+    if (const auto system = LastResourceLine(defaults, "*programs")) {
+      before = ReadList(defaults, *system).entries;
+      for (const ListEntry& entry : before)
+        entries.push_back(WithoutContinuations(defaults.substr(entry.raw_begin, entry.raw_end - entry.raw_begin)));
+    }
+    entries.push_back(new_entry);
     edit.text = std::string(settings);
     if (!edit.text.empty() && edit.text.back() != '\n') edit.text += '\n';
-    edit.text += block;
+    edit.text += NewList(entries);
+    edit.position = int(entries.size());
+  } else {
+    const ListValue list = ReadList(settings, *line);
+    before = list.entries;
+    ours = TheModesEntry(before, label);
+    if (ours) {
+      const ListEntry& entry = before[*ours];
+      const std::size_t command_at = ReadEntry(entry.text).command_at;
+      edit.position = int(*ours) + 1;
+      if (std::string_view(entry.text).substr(command_at) == command) {
+        edit.text = std::string(settings);
+        return edit;  // already there as it would be written
+      }
+      const std::size_t raw_command = entry.raw_begin + RawLength(settings, entry.raw_begin, command_at);
+      edit.text = std::string(settings.substr(0, raw_command)) + *written + std::string(settings.substr(entry.raw_end));
+    } else {
+      // After the last entry, on a line of its own, as XScreenSaver writes its list.
+      const std::string added = std::string(list.ends_in_newline || list.entries.empty() ? "" : " \\n") + "\\\n\t\t\t\t" +
+                                new_entry + "\t\t\t    \\n";
+      edit.text = std::string(settings.substr(0, line->end)) + added + std::string(settings.substr(line->end));
+      edit.position = int(before.size()) + 1;
+    }
+  }
+  edit.changed = true;
+  if (!ReadsAsMeant(edit, before, ours, command)) {
+    const int position = edit.position;
+    edit = {};
+    edit.error = "its programs list is of a form that cannot be edited safely (entry " + std::to_string(position) + ")";
   }
   return edit;
 }
 
 std::string ModeCommand(const std::filesystem::path& program, const std::string& picture) {
   const std::string path = program.string();
-  for (const std::string* text : {&path, &picture})
-    if (text->find_first_of("\n\\") != std::string::npos) return "";
   // XScreenSaver looks for its modes in its own folder, where the package's link is.
-  std::string command = path == "/usr/libexec/vorlendaze/vorlendaze" ? "vorlendaze" : path;
-  command += " --root";
+  const std::optional<std::string> name =
+      path == "/usr/libexec/vorlendaze/vorlendaze" ? std::optional<std::string>("vorlendaze") : shell_words::Quoted(path);
+  // A word made by printf would read as the entry's label; a picture's is never first.
+  if (!name || name->front() == '"') return "";
+  std::string command = *name + " --root";
   if (!picture.empty()) {
-    std::string quoted = "'";
-    for (const char c : picture) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    command += " --picture " + quoted + "'";
+    const std::optional<std::string> quoted = shell_words::Quoted(picture);
+    if (!quoted) return "";
+    command += " --picture " + *quoted;
   }
   return command;
 }
 
 bool AddToSettingsFile(const std::filesystem::path& settings_file, const std::filesystem::path& defaults_file,
                        std::string_view label, std::string_view command, std::string& message) {
-  const std::optional<std::string> settings = ReadFile(settings_file);
+  const std::optional<std::filesystem::path> target = files::FollowLinks(settings_file, message);
+  if (!target) return false;
   std::error_code error;
-  if (!settings && std::filesystem::exists(settings_file, error)) {
-    message = "cannot read " + settings_file.string();
+  if (const std::filesystem::path folder = target->parent_path();
+      !folder.empty() && !std::filesystem::is_directory(folder, error)) {
+    message = settings_file.string() + " is a link to " + target->string() + ", in a folder that does not exist";
     return false;
   }
-  const std::string defaults = ReadFile(defaults_file).value_or("");
-  const ListEdit edit = AddToProgramsList(settings.value_or(""), defaults, label, command);
-  const std::string where = "number " + std::to_string(edit.position) + " in XScreenSaver's list (" +
-                            settings_file.string() + "; xscreensaver-command -select " +
-                            std::to_string(edit.position) + ")";
+  const std::unique_ptr<files::EditLock> lock = files::EditLock::Take(*target, message);
+  if (!lock) return false;
+  files::FileContents settings, defaults;
+  if (!files::ReadRegularFile(*target, settings, message)) return false;
+  std::string ignored;
+  files::ReadRegularFile(defaults_file, defaults, ignored);  // none: a list of the mode alone
+  const ListEdit edit = AddToProgramsList(settings.text, defaults.text, label, command);
+  const std::string shown = settings_file.string() + (*target != settings_file ? ", a link to " + target->string() : "");
+  if (!edit.error.empty()) {
+    message = shown + ": " + edit.error;
+    return false;
+  }
+  const std::string where = "number " + std::to_string(edit.position) + " in XScreenSaver's list (" + shown +
+                            "; xscreensaver-command -select " + std::to_string(edit.position) + ")";
   if (!edit.changed) {
     message = "\"" + std::string(label) + "\" is already " + where;
     return true;
   }
-  mode_t mode = 0644;
-  if (settings) {
-    struct stat status {};
-    if (stat(settings_file.c_str(), &status) == 0) mode = status.st_mode;
-    std::string why;
-    if (!WriteFile(settings_file.string() + ".vorlendaze.bak", *settings, mode, why)) {
-      message = why;
-      return false;
-    }
+  // Both files written in full before either is renamed into place: a full disk leaves the
+  // settings and their last backup as they were.
+  const std::filesystem::path backup_file = settings_file.string() + ".vorlendaze.bak";
+  const auto updated = files::PendingFile::Write(*target, edit.text, settings.exists ? settings.mode : files::NewFileMode(), message);
+  if (!updated) return false;
+  std::unique_ptr<files::PendingFile> backup;
+  if (settings.exists) {
+    backup = files::PendingFile::Write(backup_file, settings.text, settings.mode, message);
+    if (!backup || !backup->Commit(message)) return false;
   }
-  std::string why;
-  if (!WriteFile(settings_file, edit.text, mode, why)) {
-    message = why;
-    return false;
-  }
+  if (!updated->Commit(message)) return false;
   message = "\"" + std::string(label) + "\" is now " + where;
-  if (settings) message += "; the settings before are in " + settings_file.string() + ".vorlendaze.bak";
+  if (settings.exists) message += "; the settings before are in " + backup_file.string();
   return true;
 }
 

@@ -16,24 +16,7 @@ build=$1
 cycle_states=$2
 seconds_to_end=${3:-2}
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "SKIP: needs root to make a user for XScreenSaver"
-  exit 77
-fi
-command -v xscreensaver >/dev/null || fail "xscreensaver is not installed (scripts/install-deps)"
-
-user=vzxss$$
-prefix=$desktop_dir/prefix
-cleanup_user() {
-  pkill -KILL -u "$user" 2>/dev/null || true
-  userdel -r "$user" >/dev/null 2>&1 || true
-}
-trap 'status=$?; cleanup_user; desktop_stop; rm -rf "$desktop_dir"; exit $status' EXIT
-
-chmod 755 "$desktop_dir"
-cmake --install "$build" --prefix "$prefix" >/dev/null
-useradd --create-home --home-dir "$desktop_dir/home" "$user"
-home=$desktop_dir/home
+source "$here/x11_xscreensaver_user.sh" "$build"
 # The user's own picture, in a folder whose name needs quoting.
 mkdir "$home/my pictures"
 picture="$home/my pictures/holiday.bmp"
@@ -49,23 +32,6 @@ desktop_start -screen 0 1280x800x24
 left=$(python3 -c "print(round(1280 / 2 - $picture_width / 2))")
 top=$(python3 -c "print(round(800 / 2 - $picture_height / 2))")
 
-# Settings the user saved before, with a list of their own.
-cat >"$home/.xscreensaver" <<'EOF'
-# XScreenSaver Preferences File
-timeout:	1:00:00
-lock:		False
-fade:		False
-unfade:		False
-splash:		False
-mode:		one
-selected:	0
-programs:								      \
-				maze --root				    \n\
--				"Qix (solid)" qix -root -solid	    \n
-pointerHysteresis:	10
-EOF
-chown "$user" "$home/.xscreensaver"
-as_user() { runuser -u "$user" -- env DISPLAY="$DISPLAY" HOME="$home" "$@"; }
 outside_list() { sed '/^programs:/,/[^\\]$/d' "$1"; }
 cp "$home/.xscreensaver" "$desktop_dir/settings-before"
 added=$(as_user "$prefix/bin/vorlendaze" --add-to-xscreensaver --picture "$picture") || fail "--add-to-xscreensaver failed"
@@ -83,7 +49,6 @@ shown_state() { cycle_state_on_screen "$1" "$desktop_dir/states" "$left" "$top" 
 screenshot "$desktop_dir/before.rgb"
 as_user xscreensaver -no-splash >"$desktop_dir/xscreensaver.log" 2>&1 &
 desktop_pids+=($!)
-running() { as_user xscreensaver-command -version >/dev/null 2>&1; }
 wait_until 20 running || { cat "$desktop_dir/xscreensaver.log" >&2; fail "xscreensaver did not start"; }
 
 as_user xscreensaver-command -select "$number" >/dev/null

@@ -1,0 +1,42 @@
+# The real XScreenSaver's side of its end-to-end tests, sourced after x11_desktop.sh: the build
+# installed under $prefix, a user made for the test in $user with home $home (XScreenSaver runs
+# no display mode as root), removed again on exit, and that user's settings as saved before.
+#   source x11_xscreensaver_user.sh BUILD_DIR
+if [ "$(id -u)" -ne 0 ]; then
+  echo "SKIP: needs root to make a user for XScreenSaver"
+  exit 77
+fi
+command -v xscreensaver >/dev/null || fail "xscreensaver is not installed (scripts/install-deps)"
+
+user=vzxss$$
+prefix=$desktop_dir/prefix
+home=$desktop_dir/home
+cleanup_user() {
+  pkill -KILL -u "$user" 2>/dev/null || true
+  userdel -r "$user" >/dev/null 2>&1 || true
+}
+trap 'status=$?; cleanup_user; desktop_stop; rm -rf "$desktop_dir"; exit $status' EXIT
+
+chmod 755 "$desktop_dir"
+cmake --install "$1" --prefix "$prefix" >/dev/null
+useradd --create-home --home-dir "$home" "$user"
+as_user() { runuser -u "$user" -- env DISPLAY="$DISPLAY" HOME="$home" "$@"; }
+running() { as_user xscreensaver-command -version >/dev/null 2>&1; }
+
+# Settings the user saved before, with a list of their own (maze; Qix, disabled): the mode
+# added is third.
+cat >"$home/.xscreensaver" <<'SETTINGS'
+# XScreenSaver Preferences File
+timeout:	1:00:00
+lock:		False
+fade:		False
+unfade:		False
+splash:		False
+mode:		one
+selected:	0
+programs:								      \
+				maze --root				    \n\
+-				"Qix (solid)" qix -root -solid	    \n
+pointerHysteresis:	10
+SETTINGS
+chown "$user" "$home/.xscreensaver"
