@@ -199,8 +199,9 @@ case $scenario in
 
   # A photo larger than the screen covers the whole window with its middle (its frames go to
   # the screen straight from shared memory); it is then replaced in place by a smaller one,
-  # which the next re-read shows where the large one was placed, white around it. Every look
-  # that shows a whole pass shows an exact state of the picture on screen then.
+  # which the next re-read centres again, white around it; then by one larger again, centred
+  # as the first. Every look that shows a whole pass shows an exact state of the picture on
+  # screen then.
   full-screen-photo)
     big="$desktop_dir/big.png" small="$desktop_dir/small.png" mine="$desktop_dir/mine.png"
     convert -size 1400x900 gradient:'#ff2000-#0030ff' -swirl 200 "PNG24:$big"
@@ -223,8 +224,14 @@ case $scenario in
     for _ in $(seq 8); do shows_big && seen=$((seen + 1)); sleep 0.2; done
     ((seen >= 5)) || fail "full-screen photo: only $seen of 8 looks showed a pass state"
     cp "$small" "$desktop_dir/next.png" && mv "$desktop_dir/next.png" "$mine"
-    shows_small() { [ "$(state_of small 300 200)" != 0 ]; }
-    wait_until 15 shows_small || fail "full-screen photo: the smaller picture read again is not shown exactly"
+    # Round(640 − 150), Round(400 − 100).
+    shows_small() {
+      screenshot "$desktop_dir/now.rgb"
+      [ "$(cycle_state_on_screen "$desktop_dir/now.rgb" "$desktop_dir/small" 490 300 300 200 1280 800)" != 0 ]
+    }
+    wait_until 15 shows_small || fail "full-screen photo: the smaller picture read again is not shown exactly in the middle"
+    cp "$big" "$desktop_dir/next.png" && mv "$desktop_dir/next.png" "$mine"
+    wait_until 15 shows_big || fail "full-screen photo: the larger picture read again is not shown exactly in the middle"
     kill -0 "$saver_pid" || fail "full-screen photo: the saver ended"
     xdotool key Escape
     expect_exit 0 5 "Escape"
