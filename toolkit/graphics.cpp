@@ -193,16 +193,21 @@ Rect TPicture::PartToHold() const {
 }
 
 TBitmap* TPicture::Bitmap() {
-  if (file_name_.empty()) return &bitmap_;
+  Decode();
+  return &bitmap_;
+}
+
+bool TPicture::Decode() {
+  if (file_name_.empty()) return true;
   const Rect part = PartToHold();
-  if (decoded_ && Inside(part, bitmap_.HeldPart())) return &bitmap_;
+  if (decoded_ && Inside(part, bitmap_.HeldPart())) return true;
   // A part not held yet, after the file was let go: read again from the file, if it still
   // holds a picture of this size.
   if (!file_) {
     const std::filesystem::path path(std::u8string(file_name_.begin(), file_name_.end()));
     std::string ignored;
     auto file = any_kind_ ? image::OpenAnyPicture(path, ignored) : image::OpenBmpPicture(path, ignored);
-    if (!file || file->Width() != Width() || file->Height() != Height()) return &bitmap_;
+    if (!file || file->Width() != Width() || file->Height() != Height()) return true;
     file_ = std::move(file);
   }
   decoded_ = true;
@@ -213,12 +218,12 @@ TBitmap* TPicture::Bitmap() {
   // The file is let go below: on some desktops an open file cannot be replaced or removed.
   if (!ok) {
     file_.reset();
-    if (KeepLastPicture(file_name_, reason)) return &bitmap_;
+    if (KeepLastPicture(file_name_, reason)) return true;
     decoded_photo_.reset();
     ReportLoadError(file_name_, reason);
     bitmap_.Assign(Bitmap32{}, Width(), Height(), {});
     file_name_.clear();
-    return &bitmap_;
+    return false;
   }
   // A part of this many pixels takes longer to decode than a frame lasts, even from a BMP
   // (about 20 ms at 3840 × 2160): its pixels are kept for a re-read of the unchanged file.
@@ -234,7 +239,7 @@ TBitmap* TPicture::Bitmap() {
   file_.reset();
   bitmap_.Assign(std::move(pixels), Width(), Height(), part);
   TagDecoded(file_name_, identity, part);
-  return &bitmap_;
+  return true;
 }
 
 }  // namespace vorlendaze::toolkit

@@ -94,6 +94,8 @@ class TPicture : public TObject {
   // after a load, or for a part not held before) reports a failure as a load does and leaves
   // the bitmap without pixels.
   TBitmap* Bitmap();
+  // Decodes what Bitmap() would hold now; false when the decoding failed (reported as above).
+  bool Decode();
   std::int32_t Width() const { return bitmap_.Width(); }
   std::int32_t Height() const { return bitmap_.Height(); }
 
