@@ -333,6 +333,38 @@ sys.exit(status if status >= 0 else 128 - status)' "$saver" >"$desktop_dir/saver
     expect_panel_back "a FIFO at a re-read"
     ;;
 
+  truncated-pictures)
+    # Pictures that cannot be decoded to the end of the part the screen shows, a photo broken
+    # off mid-download and small files that declare 30000 × 30000, are refused before anything
+    # is shown: one line, status 1, the panel back.
+    convert -size 4000x3000 gradient:'#ff2000-#0030ff' -quality 90 "JPEG:$desktop_dir/photo.jpg"
+    convert -size 16x16 gradient:red-blue -quality 50 "JPEG:$desktop_dir/small.jpg"
+    convert -size 16x16 gradient:red-blue "PNG24:$desktop_dir/small.png"
+    python3 - "$desktop_dir" <<'PY'
+import struct, sys, zlib
+d = sys.argv[1]
+photo = open(d + '/photo.jpg', 'rb').read()
+open(d + '/half-downloaded.jpg', 'wb').write(photo[:len(photo) // 2])
+jpeg = bytearray(open(d + '/small.jpg', 'rb').read())
+sof = jpeg.index(b'\xff\xc0')
+jpeg[sof + 5:sof + 9] = struct.pack('>HH', 30000, 30000)
+open(d + '/claims-huge.jpg', 'wb').write(jpeg)
+png = bytearray(open(d + '/small.png', 'rb').read())
+png[16:24] = struct.pack('>II', 30000, 30000)
+png[29:33] = struct.pack('>I', zlib.crc32(bytes(png[12:29])))
+open(d + '/claims-huge.png', 'wb').write(png)
+PY
+    xdotool mousemove 40 40
+    for file in half-downloaded.jpg claims-huge.jpg claims-huge.png; do
+      start_saver --picture "$desktop_dir/$file"
+      expect_exit 1 10 "$file"
+      [ "$(wc -l <"$desktop_dir/saver.err")" = 1 ] || fail "$file: not one line: $(cat "$desktop_dir/saver.err")"
+      grep -q "^vorlendaze: Cannot load picture \"$desktop_dir/$file\": " "$desktop_dir/saver.err" ||
+        fail "$file: $(cat "$desktop_dir/saver.err")"
+      expect_panel_back "$file"
+    done
+    ;;
+
   popup)
     # A window mapped under a pointer that stands still is not the pointer moving: show mode
     # goes on and stays above it; moving the pointer out of the square then ends it.
