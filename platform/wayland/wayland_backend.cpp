@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/posix/posix_error_line.h"
 #include "platform/posix/posix_process.h"
 #include "platform/wayland/wayland_factory.h"
 
@@ -67,10 +68,7 @@ std::filesystem::path WaylandBackend::ProgramPath() {
   return error ? std::filesystem::path{} : path;
 }
 
-void WaylandBackend::ReportError(std::string_view message) {
-  std::fprintf(stderr, "%s: %.*s\n", program_invocation_short_name, int(message.size()), message.data());
-  std::fflush(stderr);
-}
+void WaylandBackend::ReportError(std::string_view message) { posix::WriteErrorLine(message); }
 
 // ---- the desktop ----
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "fractional-scale-v1-client-protocol.h"
+#include "platform/posix/posix_error_line.h"
 #include "platform/wayland/wayland_layer_shell.h"
 #include "platform/wayland/wayland_seat.h"
 #include "presentation-time-client-protocol.h"
@@ -186,12 +187,13 @@ void Connection::Lost() {
     const wl_interface* interface = nullptr;
     std::uint32_t id = 0;
     const std::uint32_t protocol_code = wl_display_get_protocol_error(display_, &interface, &id);
-    std::fprintf(stderr, "%s: the Wayland compositor closed the connection: protocol error %u on %s@%u\n",
-                 program_invocation_short_name, protocol_code, interface ? interface->name : "?", id);
+    char line[256];
+    std::snprintf(line, sizeof line, "the Wayland compositor closed the connection: protocol error %u on %s@%u",
+                  protocol_code, interface ? interface->name : "?", id);
+    posix::WriteErrorLine(line);
   } else {
-    std::fprintf(stderr, "%s: lost the connection to the Wayland compositor\n", program_invocation_short_name);
+    posix::WriteErrorLine("lost the connection to the Wayland compositor");
   }
-  std::fflush(stderr);
   // Nothing to give back: the compositor drops our surfaces with the connection.
   _exit(1);
 }

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/posix/posix_error_line.h"
 #include "platform/x11/x11_factory.h"
 #include "platform/x11/x11_outputs.h"
 
@@ -113,8 +114,7 @@ bool X11Backend::HostIn(Window host) {
 
 void X11Backend::ReportError(std::string_view message) {
   last_error_ = std::string(message);
-  std::fprintf(stderr, "%s: %.*s\n", program_invocation_short_name, int(message.size()), message.data());
-  std::fflush(stderr);
+  posix::WriteErrorLine(message);
 }
 
 // ---- the desktop ----

@@ -365,6 +365,84 @@ PY
     done
     ;;
 
+  full-stderr)
+    # Standard error a pipe that is full and never read: the error lines are lost, never the
+    # saver's input. A picture missing at start, then one gone at a re-read and a key.
+    saver_alone
+    xdotool mousemove 40 40
+    with_full_stderr() {
+      python3 -c '
+import fcntl, os, subprocess, sys
+read_end, write_end = os.pipe()
+fcntl.fcntl(write_end, fcntl.F_SETFL, os.O_NONBLOCK)
+try:
+    while True:
+        os.write(write_end, b"x" * 4096)
+except BlockingIOError:
+    pass
+fcntl.fcntl(write_end, fcntl.F_SETFL, 0)
+status = subprocess.call(sys.argv[1:], stderr=write_end)
+sys.exit(status if status >= 0 else 128 - status)' "$@" >"$desktop_dir/saver.out" &
+      saver_pid=$!
+    }
+    with_full_stderr "$saver"
+    expect_exit 1 10 "missing picture, standard error full"
+    expect_panel_back "missing picture, standard error full"
+    cp "$picture" "$desktop_dir/bin/Screensaver.bmp"
+    with_full_stderr "$saver"
+    wait_until 10 panel_hidden || fail "standard error full: the panel stays mapped"
+    wait_until 10 eval 'xdotool search --onlyvisible --name "^Form6\$" >/dev/null' || fail "standard error full: no window"
+    rm "$desktop_dir/bin/Screensaver.bmp"
+    sleep 3  # a re-read or two
+    xdotool key Escape
+    expect_exit 1 5 "Escape after a failed re-read, standard error full"
+    expect_panel_back "a failed re-read, standard error full"
+    ;;
+
+  out-of-resources)
+    # Memory limits from start-up through decoding a 12-megapixel photo, and no thread to be
+    # had: one line and status 1 with the panel back, or the saver runs as usual; never an
+    # abort, a core dump, or a loop of errors.
+    ulimit -c 0
+    saver_alone
+    cp "$picture" "$desktop_dir/bin/Screensaver.bmp"
+    convert -size 4000x3000 gradient:'#ff2000-#0030ff' -quality 90 "JPEG:$desktop_dir/photo.jpg"
+    xdotool mousemove 40 40
+    ran_out=0 ran=0
+    for kb in 20000 40000 70000 90000 100000 110000 120000 150000 400000; do
+      for arguments in "" "--picture $desktop_dir/photo.jpg"; do
+        what="ulimit -v $kb${arguments:+, a photo}"
+        # shellcheck disable=SC2086 # the arguments are words
+        (ulimit -v "$kb" && exec "$saver" $arguments) >"$desktop_dir/saver.out" 2>"$desktop_dir/saver.err" &
+        saver_pid=$!
+        if wait_saver_exit 4; then
+          [ "$saver_status" = 1 ] || fail "$what: exit status $saver_status: $(cat "$desktop_dir/saver.err")"
+          [ "$(wc -l <"$desktop_dir/saver.err")" = 1 ] || fail "$what: not one line: $(head -c 500 "$desktop_dir/saver.err")"
+          grep -Eqx "vorlendaze: (Out of memory|Out of resources: .*|Cannot load picture .*memory.*)" "$desktop_dir/saver.err" ||
+            fail "$what: $(cat "$desktop_dir/saver.err")"
+          ran_out=$((ran_out + 1))
+        else
+          [ ! -s "$desktop_dir/saver.err" ] || fail "$what: running, with errors: $(head -c 500 "$desktop_dir/saver.err")"
+          xdotool key Escape
+          expect_exit 0 5 "$what, Escape"
+          ran=$((ran + 1))
+        fi
+        echo "$what: $(if [ "$saver_status" = 1 ]; then cat "$desktop_dir/saver.err"; else echo ran; fi)"
+        expect_panel_back "$what"
+      done
+    done
+    ((ran_out > 0 && ran > 0)) || fail "the limits chosen never ($ran_out) or always ($ran) stopped it"
+    # No thread for the signals' watchdog: an unprivileged user allowed no more processes.
+    chmod 755 "$desktop_dir" "$desktop_dir/bin"
+    setpriv --reuid=nobody --regid=nogroup --clear-groups bash -c 'ulimit -u 1 && exec "$0"' "$saver" \
+      >"$desktop_dir/saver.out" 2>"$desktop_dir/saver.err" &
+    saver_pid=$!
+    expect_exit 1 10 "no thread to be had"
+    grep -qx "vorlendaze: cannot start the signal watchdog: Resource temporarily unavailable" "$desktop_dir/saver.err" ||
+      fail "no thread to be had: $(cat "$desktop_dir/saver.err")"
+    expect_panel_back "no thread to be had"
+    ;;
+
   popup)
     # A window mapped under a pointer that stands still is not the pointer moving: show mode
     # goes on and stays above it; moving the pointer out of the square then ends it.
