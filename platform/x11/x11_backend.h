@@ -119,6 +119,9 @@ class X11Backend final : public Backend {
   // again soon, whether or not an event comes. Returns when to look next (0: nothing waits).
   std::uint64_t CatchUp();
   void CheckPointerTakenAway(RegionId region);
+  // The window is viewable for the first time: the pointer over one of its regions then is
+  // inside it, even when someone's pointer grab keeps the crossing from us.
+  void FindPointerInRegions(WindowId window);
   void DispatchSignals();
   void Dispatch(XEvent& event);
   void DispatchPresent(XEvent& event);

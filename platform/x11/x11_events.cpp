@@ -45,6 +45,24 @@ void X11Backend::CheckPointerTakenAway(RegionId id) {
   if (OurWindow* window = Find(window_id); window && window->events) window->events->PointerLeft(id);
 }
 
+// A window mapped while another client holds the pointer grabbed gets no EnterNotify for the
+// region under the pointer, and no crossing at all when the grab ends elsewhere. Asked here, the
+// pointer counts as inside, and is watched as taken away until a crossing says more.
+void X11Backend::FindPointerInRegions(WindowId id) {
+  for (auto& [region_id, region] : regions_) {
+    if (region.window != id || region.xid == None || region.inside) continue;
+    Window root = None, child = None;
+    int root_x = 0, root_y = 0, x = 0, y = 0;
+    unsigned int buttons = 0;
+    if (!XQueryPointer(display_, region.xid, &root, &child, &root_x, &root_y, &x, &y, &buttons) || x < 0 || y < 0 ||
+        x >= region.bounds.Width() || y >= region.bounds.Height())
+      continue;
+    region.inside = true;
+    region.taken_away = true;
+    if (OurWindow* window = Find(id); window && window->events) window->events->PointerEntered(region_id);
+  }
+}
+
 std::uint64_t X11Backend::CatchUp() {
   const std::uint64_t now = NowMs();
   bool waiting = false;
@@ -194,6 +212,7 @@ void X11Backend::Dispatch(XEvent& event) {
       if (window->mapped_once) break;
       window->mapped_once = true;
       if (window->wants_keyboard) GrabKeyboard(*window);
+      FindPointerInRegions(id);
       if (events) events->Activated();  // queued by the toolkit; its handler runs after the pump
       break;
     case ConfigureNotify:

@@ -443,6 +443,28 @@ sys.exit(status if status >= 0 else 128 - status)' "$@" >"$desktop_dir/saver.out
     expect_panel_back "no thread to be had"
     ;;
 
+  pointer-grab)
+    # Another client holds the pointer grabbed (a menu) as the saver appears, so no crossing
+    # tells it the pointer is over its square: moving out of the square, during the grab or
+    # after it ends, ends the saver all the same; moving within it does not.
+    for moves in "700 400|" "650 410|655 400"; do
+      during=${moves%|*} after=${moves#*|}
+      xdotool mousemove 640 400
+      start_window grab 0 0 1 1
+      start_show_mode 640 400
+      expect_still_running 0.5 "a grab held as the saver appeared"
+      xdotool mousemove $during
+      sleep 0.3
+      stop_window
+      if [ -n "$after" ]; then
+        expect_still_running 0.5 "pointer moved within the square during a grab"
+        xdotool mousemove $after
+      fi
+      expect_exit 0 5 "pointer out of the square (during a grab: $during; after it: ${after:-none})"
+      expect_panel_back "pointer grab"
+    done
+    ;;
+
   popup)
     # A window mapped under a pointer that stands still is not the pointer moving: show mode
     # goes on and stays above it; moving the pointer out of the square then ends it.
