@@ -109,6 +109,7 @@ bool X11Backend::HostIn(Window host) {
   host_ = HostWindow{host, attributes.visual, attributes.depth, attributes.colormap, attributes.screen, Rect{}, Size{}};
   host_->rect = PrimaryRoot();
   host_->announced = Size{host_->rect.Width(), host_->rect.Height()};
+  host_->unmapped = attributes.map_state == IsUnmapped;
   return true;
 }
 

@@ -139,13 +139,15 @@ void X11Backend::DispatchPresent(XEvent& event) {
 std::optional<std::uint64_t> X11Backend::NextFrameDueNs() {
   std::optional<std::uint64_t> next;
   for (auto& [id, window] : windows_) {
-    if (!window.frames) continue;
+    if (!window.frames || PutAway(window)) continue;
     if (const auto due = window.frames->WakeAtNs(); due && (!next || *due < *next)) next = due;
   }
   return next;
 }
 
 void X11Backend::DispatchHostEvent(const XEvent& event) {
+  if (event.type == MapNotify && event.xmap.window == host_->xid) host_->unmapped = false;
+  if (event.type == UnmapNotify && event.xunmap.window == host_->xid) host_->unmapped = true;
   if (event.type != ConfigureNotify) return;  // its end reaches us as our own window's
   for (auto& [id, window] : windows_) FollowDisplayRate(window);  // moved to another display?
   const Size size{event.xconfigure.width, event.xconfigure.height};
