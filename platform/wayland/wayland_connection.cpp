@@ -1,12 +1,15 @@
 #include "platform/wayland/wayland_connection.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 #include "fractional-scale-v1-client-protocol.h"
@@ -52,6 +55,21 @@ const wl_output_listener kOutputListener = {OutputGeometry, OutputMode, OutputDo
 void Ping(void*, xdg_wm_base* wm_base, std::uint32_t serial) { xdg_wm_base_pong(wm_base, serial); }
 const xdg_wm_base_listener kWmBaseListener = {Ping};
 
+void IgnoreLibraryMessage(const char*, va_list) {}
+
+// What was tried and what the system said: the socket WAYLAND_SOCKET hands over, the one
+// WAYLAND_DISPLAY names, or the default one, wayland-0.
+std::string ConnectFailure(const char* socket, const char* name, const char* runtime_dir, int why) {
+  const std::string reason = why != 0 ? std::string(": ") + std::strerror(why) : std::string();
+  if (socket && *socket) return "cannot connect to the Wayland compositor through WAYLAND_SOCKET " + std::string(socket) + reason;
+  if (name) return "cannot connect to the Wayland compositor \"" + std::string(name) + "\"" + reason;
+  struct stat status {};
+  const std::string path = std::string(runtime_dir ? runtime_dir : "") + "/wayland-0";
+  if (stat(path.c_str(), &status) != 0)
+    return "cannot connect to a Wayland compositor: WAYLAND_DISPLAY is not set and there is no wayland-0 socket";
+  return "cannot connect to the Wayland compositor \"wayland-0\"" + reason;
+}
+
 }  // namespace
 
 OutputMetrics Output::Metrics() const {
@@ -72,11 +90,17 @@ std::unique_ptr<Connection> Connection::Open(std::string& error) {
     error = "cannot connect to a Wayland compositor: XDG_RUNTIME_DIR is not set";
     return nullptr;
   }
+  // Our line says why; libwayland's own (a socket path too long, ...) stays off stderr.
+  wl_log_set_handler_client(&IgnoreLibraryMessage);
+  if (!(socket && *socket) && name && !*name) {
+    error = "cannot connect to a Wayland compositor: WAYLAND_DISPLAY is set but empty";
+    return nullptr;
+  }
+  errno = 0;
   wl_display* display = wl_display_connect(nullptr);
   if (display == nullptr) {
-    error = name && *name ? "cannot connect to the Wayland compositor \"" + std::string(name) + "\""
-                          : std::string("cannot connect to a Wayland compositor: WAYLAND_DISPLAY is not set and there is no "
-                                        "wayland-0 socket");
+    const int why = errno;
+    error = ConnectFailure(socket, name, runtime_dir, why);
     return nullptr;
   }
   std::unique_ptr<Connection> connection(new Connection);

@@ -258,6 +258,28 @@ print(r / n)")
     env -u XDG_RUNTIME_DIR "$saver" 2>"$desktop_dir/err" || status=$?
     [ $status -eq 1 ] && [ "$(wc -l <"$desktop_dir/err")" -eq 1 ] ||
       fail "no desktop, no XDG_RUNTIME_DIR: status $status, $(cat "$desktop_dir/err")"
+    # Each says what is true, in one line: WAYLAND_DISPLAY empty beside a wayland-0 socket, a
+    # name too long for a socket (libwayland's own line kept off), one that is not there, and
+    # a wayland-0 nobody listens on.
+    mkdir -p "$desktop_dir/stale"
+    python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$desktop_dir/stale/wayland-0"
+    long=$(printf 'w%.0s' $(seq 120))
+    while IFS='|' read -r name said; do
+      status=0
+      if [ "$name" = "(unset)" ]; then
+        env -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$desktop_dir/stale" "$saver" 2>"$desktop_dir/err" || status=$?
+      else
+        env WAYLAND_DISPLAY="$name" XDG_RUNTIME_DIR="$desktop_dir/stale" "$saver" 2>"$desktop_dir/err" || status=$?
+      fi
+      [ $status -eq 1 ] && [ "$(wc -l <"$desktop_dir/err")" -eq 1 ] ||
+        fail "WAYLAND_DISPLAY '$name': status $status, $(cat "$desktop_dir/err")"
+      grep -qF "$said; cannot open display" "$desktop_dir/err" || fail "WAYLAND_DISPLAY '$name': $(cat "$desktop_dir/err")"
+    done <<EOF
+|WAYLAND_DISPLAY is set but empty
+$long|"$long": File name too long
+not-there|"not-there": No such file or directory
+(unset)|"wayland-0": Connection refused
+EOF
     ;;
 
   *)
