@@ -29,8 +29,12 @@ Rect Clip(const Rect& r, std::int32_t width, std::int32_t height) {
   return c.Empty() ? Rect{} : c;
 }
 
+std::string LoadFailure(const std::string& file_name, const std::string& reason) {
+  return "Cannot load picture \"" + file_name + "\": " + reason;
+}
+
 void ReportLoadError(const std::string& file_name, const std::string& reason) {
-  ReportError("Cannot load picture \"" + file_name + "\": " + reason);
+  ReportError(LoadFailure(file_name, reason));
 }
 
 }  // namespace
@@ -99,7 +103,7 @@ bool TPicture::LoadFromFile(const std::string& FileName) {
       any_kind ? image::OpenAnyPicture(read, reason) : image::OpenBmpPicture(read, reason);
   if (!file) {
     if (KeepLastPicture(file_name, reason)) return true;
-    ReportLoadError(file_name, reason);
+    ReportFailure(file_name, reason);
     return false;
   }
   // The old pixels are what the new ones are decoded into, when they have the same size (a
@@ -136,8 +140,17 @@ bool TPicture::ReadAgainUnchanged(const std::string& file_name) {
   bitmap_.Assign(std::move(pixels), width, height, decoded_photo_->part);
   TagDecoded(file_name, decoded_photo_->identity, decoded_photo_->part);
   reread_failure_reported_ = false;
+  shown_file_ = file_name;
   if (OnChange) OnChange();
   return true;
+}
+
+// The picture was shown: the saver did what it was asked, and a file being saved, moved or
+// removed meanwhile is said once, not counted as the program's failure.
+void TPicture::ReportFailure(const std::string& file_name, const std::string& reason) {
+  if (file_name != shown_file_) return ReportLoadError(file_name, reason);
+  if (!reread_failure_reported_) ReportWarning(LoadFailure(file_name, reason));
+  reread_failure_reported_ = true;
 }
 
 bool TPicture::KeepsDecoded() const { return Application->KeepLastPictureOnFailedReread; }
@@ -153,7 +166,7 @@ void TPicture::TagDecoded(const std::string& file_name, const image::bmp::FileId
 
 bool TPicture::KeepLastPicture(const std::string& file_name, const std::string& reason) {
   if (!KeepsDecoded() || !decoded_photo_ || decoded_photo_->file_name != file_name) return false;
-  if (!reread_failure_reported_) ReportWarning("Cannot load picture \"" + file_name + "\": " + reason);
+  if (!reread_failure_reported_) ReportWarning(LoadFailure(file_name, reason));
   reread_failure_reported_ = true;
   const bool resized = decoded_photo_->width != Width() || decoded_photo_->height != Height();
   Bitmap32 pixels = bitmap_.TakePixels();
@@ -176,6 +189,7 @@ bool TPicture::LoadFromPng(std::span<const unsigned char> png, std::string& reas
 
 void TPicture::Replace(Bitmap32&& pixels) {
   file_.reset();
+  shown_file_.clear();
   decoded_photo_.reset();
   spare_ = Bitmap32{};
   file_name_.clear();
@@ -220,7 +234,7 @@ bool TPicture::Decode() {
     file_.reset();
     if (KeepLastPicture(file_name_, reason)) return true;
     decoded_photo_.reset();
-    ReportLoadError(file_name_, reason);
+    ReportFailure(file_name_, reason);
     bitmap_.Assign(Bitmap32{}, Width(), Height(), {});
     file_name_.clear();
     return false;
@@ -235,6 +249,7 @@ bool TPicture::Decode() {
     decoded_photo_.reset();
   }
   reread_failure_reported_ = false;
+  shown_file_ = file_name_;
   const image::bmp::FileIdentity identity = file_->Identity();
   file_.reset();
   bitmap_.Assign(std::move(pixels), Width(), Height(), part);

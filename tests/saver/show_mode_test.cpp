@@ -279,7 +279,8 @@ TEST_F(ShowMode, RereadOfAnotherSizeIsCentredAgain) {
   }
 }
 
-// A failed re-read ends the loop, reported once; the last image stays and the triggers work.
+// A failed re-read ends the loop, reported once; the last image stays and the triggers work,
+// and ending the saver then is no failure of the program.
 TEST_F(ShowMode, FailedRereadStopsTheLoopButNotTheWindow) {
   desktop.AtPump(30, [&](HeadlessBackend&) { std::filesystem::remove(PictureFile()); });
   desktop.AtPump(200, [](HeadlessBackend& d) {
@@ -287,7 +288,7 @@ TEST_F(ShowMode, FailedRereadStopsTheLoopButNotTheWindow) {
     EXPECT_TRUE(Schliessbar);
     d.PressKey(1);
   });
-  EXPECT_EQ(Run({}), 1);
+  EXPECT_EQ(Run({}), 0);
   ASSERT_EQ(desktop.Errors().size(), 1u);
   EXPECT_NE(desktop.Errors()[0].find("Screensaver.bmp"), std::string::npos) << desktop.Errors()[0];
   EXPECT_SAME_RGB(ShownPicture(), AfterPasses(70));

@@ -233,6 +233,25 @@ print(r / n)")
     done
     ;;
 
+  picture-deleted)
+    # The --picture file deleted while it shows: said once, the last image stays, and a key or
+    # SIGTERM then ends the saver as usual, with status 0.
+    sway_start 1920x1080@60Hz
+    place_picture 1920 1080
+    for ending in key TERM; do
+      cp "$picture" "$desktop_dir/mine.bmp"
+      "$saver" --picture "$desktop_dir/mine.bmp" >"$desktop_dir/saver.out" 2>"$desktop_dir/saver.err" &
+      saver_pid=$!
+      wait_until 15 painted || { cat "$desktop_dir/saver.err" >&2; fail "--picture: no picture at ($left, $top)"; }
+      rm "$desktop_dir/mine.bmp"
+      wait_until 10 grep -q "Cannot load picture" "$desktop_dir/saver.err" || fail "deleted picture: nothing said"
+      wait_until 5 painted || fail "deleted picture: the last image is gone"
+      if [ $ending = key ]; then press Escape; else kill -TERM "$saver_pid"; fi
+      expect_exit 0 5 "deleted picture, then $ending"
+      [ "$(wc -l <"$desktop_dir/saver.err")" -eq 1 ] || fail "deleted picture: not one line: $(cat "$desktop_dir/saver.err")"
+    done
+    ;;
+
   compositor-gone)
     sway_start 1920x1080@60Hz
     place_picture 1920 1080

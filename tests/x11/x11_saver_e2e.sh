@@ -313,7 +313,8 @@ sys.exit(status if status >= 0 else 128 - status)' "$saver" >"$desktop_dir/saver
 
   picture-not-a-file)
     # A FIFO in the picture's place is refused at once rather than waited on, at start and
-    # at a re-read (which stops the cycle and leaves the window closable).
+    # at a re-read (which stops the cycle and leaves the window closable; ending it then is
+    # no failure).
     saver_alone
     mkfifo "$desktop_dir/bin/Screensaver.bmp"
     xdotool mousemove 40 40
@@ -329,7 +330,7 @@ sys.exit(status if status >= 0 else 128 - status)' "$saver" >"$desktop_dir/saver
     refused() { grep -q "not a regular file" "$desktop_dir/saver.err"; }
     wait_until 20 refused || fail "a FIFO at a re-read: $(cat "$desktop_dir/saver.err")"
     xdotool key Escape
-    expect_exit 1 5 "Escape after a FIFO at a re-read"
+    expect_exit 0 5 "Escape after a FIFO at a re-read"
     expect_panel_back "a FIFO at a re-read"
     ;;
 
@@ -395,7 +396,7 @@ sys.exit(status if status >= 0 else 128 - status)' "$@" >"$desktop_dir/saver.out
     rm "$desktop_dir/bin/Screensaver.bmp"
     sleep 3  # a re-read or two
     xdotool key Escape
-    expect_exit 1 5 "Escape after a failed re-read, standard error full"
+    expect_exit 0 5 "Escape after a failed re-read, standard error full"
     expect_panel_back "a failed re-read, standard error full"
     ;;
 
