@@ -233,6 +233,37 @@ print(r / n)")
     done
     ;;
 
+  picture-resized)
+    # The --picture file replaced by a smaller picture, then by the first again: each re-read
+    # shows it in the middle of the output, in exact pass states, white around it.
+    sway_start 1920x1080@60Hz
+    place_picture 1920 1080
+    convert "$picture" -crop 301x201+100+100 +repage "BMP3:$desktop_dir/small.bmp"
+    mkdir -p "$desktop_dir/small-states"
+    "$cycle_states" "$desktop_dir/small.bmp" "$desktop_dir/small-states"
+    cp "$picture" "$desktop_dir/mine.bmp"
+    "$saver" --picture "$desktop_dir/mine.bmp" >"$desktop_dir/saver.out" 2>"$desktop_dir/saver.err" &
+    saver_pid=$!
+    wait_until 15 painted || { cat "$desktop_dir/saver.err" >&2; fail "--picture: no picture at ($left, $top)"; }
+    big=("$left" "$top" "$picture_width" "$picture_height" "$states_dir")
+    # Round(960 − 150.5) = 810 (809.5 to even), Round(540 − 100.5) = 440 (439.5 to even).
+    small=(810 440 301 201 "$desktop_dir/small-states")
+    shows() {  # shows LEFT TOP WIDTH HEIGHT STATES: a pass state there, white in the corners
+      capture "$desktop_dir/shot.ppm" || return 1
+      local corners
+      corners=$(pixels "$desktop_dir/shot.ppm" 3,3 1916,1076 "$(($1 - 1)),$2" "$(($1 + $3)),$2" | sort -u)
+      is_white "$corners" || return 1
+      [ -n "$(left=$1 top=$2 picture_width=$3 picture_height=$4 states_dir=$5 pass_state "$desktop_dir/shot.ppm")" ]
+    }
+    cp "$desktop_dir/small.bmp" "$desktop_dir/next.bmp" && mv "$desktop_dir/next.bmp" "$desktop_dir/mine.bmp"
+    wait_until 15 shows "${small[@]}" || fail "the smaller picture read again is not shown in the middle"
+    cp "$picture" "$desktop_dir/next.bmp" && mv "$desktop_dir/next.bmp" "$desktop_dir/mine.bmp"
+    wait_until 15 shows "${big[@]}" || fail "the larger picture read again is not shown in the middle"
+    press Escape
+    expect_exit 0 5 "Escape"
+    [ ! -s "$desktop_dir/saver.err" ] || fail "picture resized: $(cat "$desktop_dir/saver.err")"
+    ;;
+
   picture-deleted)
     # The --picture file deleted while it shows: said once, the last image stays, and a key or
     # SIGTERM then ends the saver as usual, with status 0.
