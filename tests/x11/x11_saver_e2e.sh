@@ -404,6 +404,10 @@ sys.exit(status if status >= 0 else 128 - status)' "$@" >"$desktop_dir/saver.out
     # Memory limits from start-up through decoding a 12-megapixel photo, and no thread to be
     # had: one line and status 1 with the panel back, or the saver runs as usual; never an
     # abort, a core dump, or a loop of errors.
+    if [ -n "${VORLENDAZE_SANITIZE:-}" ]; then
+      echo "SKIP: a sanitizer's shadow memory and leak check need more than these limits allow"
+      exit 77
+    fi
     ulimit -c 0
     saver_alone
     cp "$picture" "$desktop_dir/bin/Screensaver.bmp"
