@@ -51,8 +51,11 @@ void TForm6::Proggy() {
   HueCycle Cycle;
   do {
     if (Cadence.NextPassRereads()) {
+      const std::int32_t OldWidth = Image1->Width(), OldHeight = Image1->Height();
       // A failed re-read is reported by the load; the last image stays, the window closable.
       if (!Image1->Picture()->LoadFromFile(PictureFile())) return;
+      // A picture of another size is centred again, so it never lands beside or off the screen.
+      if (Image1->Width() != OldWidth || Image1->Height() != OldHeight) CentreImage1(*this);
     }
     TBitmap* Bitmap = Image1->Picture()->Bitmap();
     Bitmap->SetPixelFormat(pf32bit);

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <new>
 #include <string>
+#include <system_error>
 
 #include "toolkit/design.h"
 #include "toolkit/runtime.h"
@@ -18,6 +20,19 @@ namespace {
 constexpr std::uint64_t kIdleWaitMs = 1000;
 
 std::terminate_handler previous_terminate = nullptr;
+
+// What ran out when the exception says the system's memory, threads or descriptors did; else "".
+std::string RanOutOf(const std::exception& e) {
+  if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) return "Out of memory";
+  const auto* system = dynamic_cast<const std::system_error*>(&e);
+  if (system == nullptr) return "";
+  const std::error_code code = system->code();
+  if (code == std::errc::not_enough_memory) return "Out of memory";
+  if (code == std::errc::resource_unavailable_try_again || code == std::errc::too_many_files_open ||
+      code == std::errc::too_many_files_open_in_system)
+    return std::string("Out of resources: ") + system->what();
+  return "";
+}
 
 void ReleaseBackendAtExit() { Application->ReleaseBackend(); }
 
@@ -71,6 +86,7 @@ void TApplication::ReleaseBackend() { backend_.reset(); }
 void TApplication::Initialize(std::vector<std::string> arguments) {
   FreeForms();
   terminated_ = false;
+  ran_out_ = false;
   ExitCode = 0;
   MainFormOnTaskBar = false;
   const std::u8string path = Backend().ProgramPath().u8string();
@@ -108,7 +124,27 @@ void TApplication::Run() {
   } finally{*this};
   if (main_form_ == nullptr) return;
   if (!terminated_) Guarded([this] { main_form_->Show(); });
-  while (!terminated_) HandleEvents(HasWork() ? std::nullopt : NextDeadline());
+  try {
+    while (!terminated_) HandleEvents(HasWork() ? std::nullopt : NextDeadline());
+  } catch (const std::exception& e) {
+    const std::string why = RanOutOf(e);
+    if (why.empty()) throw;
+    RanOut(why);
+  }
+}
+
+// Nothing can be relied on to go on working: said once, then the main form closes (its close
+// handler gives back what the program took from the desktop) and the application ends.
+void TApplication::RanOut(const std::string& why) noexcept {
+  ExitCode = 1;
+  Terminate();
+  try {
+    if (!ran_out_) ReportError(why);
+    ran_out_ = true;
+    if (main_form_ != nullptr) main_form_->Close();
+  } catch (...) {
+    // Still out: the backend's release at the program's end gives the desktop back.
+  }
 }
 
 void TApplication::ProcessMessages() { HandleEvents(std::nullopt); }
@@ -172,7 +208,11 @@ bool TApplication::Guarded(const std::function<void()>& handler) {
     handler();
     return true;
   } catch (const std::exception& e) {
-    ReportError(std::string("Unexpected error: ") + e.what());
+    if (const std::string why = RanOutOf(e); !why.empty()) {
+      RanOut(why);
+    } else {
+      ReportError(std::string("Unexpected error: ") + e.what());
+    }
   } catch (...) {
     ReportError("Unexpected error");
   }

@@ -80,7 +80,8 @@ class TApplication {
   void RemoveTimer(TTimer* timer);
   // The program's end: the backend destroyed, which puts back what it hid.
   void ReleaseBackend();
-  // Runs a handler; an exception out of it is reported the desktop's way.
+  // Runs a handler; an exception out of it is reported the desktop's way. Memory or another
+  // system resource running out (there or anywhere in the event loop) ends the application.
   bool Guarded(const std::function<void()>& handler);
 
  private:
@@ -94,6 +95,7 @@ class TApplication {
   bool AnyFormNeedsPaint() const;
   std::optional<std::uint64_t> NextDeadline() const;
   void FreeForms();
+  void RanOut(const std::string& why) noexcept;
 
   struct OwnedForm {
     std::unique_ptr<TForm> form;
@@ -105,6 +107,7 @@ class TApplication {
   std::deque<std::function<void()>> posted_;
   std::vector<TTimer*> timers_;
   bool terminated_ = false;
+  bool ran_out_ = false;
 };
 
 // The primary display.

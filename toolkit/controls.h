@@ -54,6 +54,9 @@ class TControl : public TComponent {
   virtual platform::Rect OpaqueArea() const { return {}; }
   // The form's desktop window now exists.
   virtual void WindowCreated() {}
+  // Before the form is first shown: false when the control cannot show what it holds (the
+  // reason reported), and then the form closes without showing anything.
+  virtual bool ReadyToShow() { return true; }
 
  protected:
   virtual void BoundsChanged() {}
@@ -80,6 +83,8 @@ class TImage : public TControl {
 
   void PaintTo(const platform::Surface& surface, const platform::Rect& clip) override;
   platform::Rect OpaqueArea() const override;
+  // The part of the picture that can be seen decodes.
+  bool ReadyToShow() override { return picture_.Decode(); }
 
  private:
   void PictureChanged();

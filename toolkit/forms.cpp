@@ -68,6 +68,13 @@ void TForm::DestroyWindow() {
 void TForm::AddComponent(std::unique_ptr<TComponent> component) { components_.push_back(std::move(component)); }
 
 void TForm::Show() {
+  // A picture that cannot be decoded where it is seen is refused before anything appears.
+  for (TControl* control : controls_) {
+    if (control->Visible() && !control->ReadyToShow()) {
+      Close();
+      return;
+    }
+  }
   if (window_ == 0) CreateDesktopWindow();
   Backend().ShowWindow(window_, window_state_ == wsMaximized);
   shown_ = true;

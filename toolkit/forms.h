@@ -69,7 +69,8 @@ class TForm : public TComponent, private platform::WindowEvents {
     return raw;
   }
   void AddComponent(std::unique_ptr<TComponent> component);
-  // Shows the window (maximized per WindowState) and paints it all.
+  // Shows the window (maximized per WindowState) and paints it all; closes the form instead
+  // when a visible control cannot show what it holds.
   void Show();
   bool Closed() const { return closed_; }
   // Marks part of the client area for repainting; Paint draws it.

@@ -29,8 +29,12 @@ Rect Clip(const Rect& r, std::int32_t width, std::int32_t height) {
   return c.Empty() ? Rect{} : c;
 }
 
+std::string LoadFailure(const std::string& file_name, const std::string& reason) {
+  return "Cannot load picture \"" + file_name + "\": " + reason;
+}
+
 void ReportLoadError(const std::string& file_name, const std::string& reason) {
-  ReportError("Cannot load picture \"" + file_name + "\": " + reason);
+  ReportError(LoadFailure(file_name, reason));
 }
 
 }  // namespace
@@ -100,7 +104,7 @@ bool TPicture::LoadFromFile(const std::string& FileName) {
       any_kind ? image::OpenAnyPicture(read, reason) : image::OpenBmpPicture(read, reason);
   if (!file) {
     if (KeepLastPicture(file_name, reason)) return true;
-    ReportLoadError(file_name, reason);
+    ReportFailure(file_name, reason);
     return false;
   }
   // The old pixels are what the new ones are decoded into, when they have the same size (a
@@ -137,8 +141,17 @@ bool TPicture::ReadAgainUnchanged(const std::string& file_name) {
   bitmap_.Assign(std::move(pixels), width, height, decoded_photo_->part);
   TagDecoded(file_name, decoded_photo_->identity, decoded_photo_->part);
   reread_failure_reported_ = false;
+  shown_file_ = file_name;
   if (OnChange) OnChange();
   return true;
+}
+
+// The picture was shown: the saver did what it was asked, and a file being saved, moved or
+// removed meanwhile is said once, not counted as the program's failure.
+void TPicture::ReportFailure(const std::string& file_name, const std::string& reason) {
+  if (file_name != shown_file_) return ReportLoadError(file_name, reason);
+  if (!reread_failure_reported_) ReportWarning(LoadFailure(file_name, reason));
+  reread_failure_reported_ = true;
 }
 
 bool TPicture::KeepsDecoded() const { return Application->KeepLastPictureOnFailedReread; }
@@ -154,7 +167,7 @@ void TPicture::TagDecoded(const std::string& file_name, const image::FileIdentit
 
 bool TPicture::KeepLastPicture(const std::string& file_name, const std::string& reason) {
   if (!KeepsDecoded() || !decoded_photo_ || decoded_photo_->file_name != file_name) return false;
-  if (!reread_failure_reported_) ReportWarning("Cannot load picture \"" + file_name + "\": " + reason);
+  if (!reread_failure_reported_) ReportWarning(LoadFailure(file_name, reason));
   reread_failure_reported_ = true;
   const bool resized = decoded_photo_->width != Width() || decoded_photo_->height != Height();
   Bitmap32 pixels = bitmap_.TakePixels();
@@ -177,6 +190,7 @@ bool TPicture::LoadFromPng(std::span<const unsigned char> png, std::string& reas
 
 void TPicture::Replace(Bitmap32&& pixels) {
   file_.reset();
+  shown_file_.clear();
   decoded_photo_.reset();
   spare_ = Bitmap32{};
   file_name_.clear();
@@ -194,16 +208,21 @@ Rect TPicture::PartToHold() const {
 }
 
 TBitmap* TPicture::Bitmap() {
-  if (file_name_.empty()) return &bitmap_;
+  Decode();
+  return &bitmap_;
+}
+
+bool TPicture::Decode() {
+  if (file_name_.empty()) return true;
   const Rect part = PartToHold();
-  if (decoded_ && Inside(part, bitmap_.HeldPart())) return &bitmap_;
+  if (decoded_ && Inside(part, bitmap_.HeldPart())) return true;
   // A part not held yet, after the file was let go: read again from the file, if it still
   // holds a picture of this size.
   if (!file_) {
     const std::filesystem::path path(std::u8string(file_name_.begin(), file_name_.end()));
     std::string ignored;
     auto file = any_kind_ ? image::OpenAnyPicture(path, ignored) : image::OpenBmpPicture(path, ignored);
-    if (!file || file->Width() != Width() || file->Height() != Height()) return &bitmap_;
+    if (!file || file->Width() != Width() || file->Height() != Height()) return true;
     file_ = std::move(file);
   }
   decoded_ = true;
@@ -214,12 +233,12 @@ TBitmap* TPicture::Bitmap() {
   // The file is let go below: on some desktops an open file cannot be replaced or removed.
   if (!ok) {
     file_.reset();
-    if (KeepLastPicture(file_name_, reason)) return &bitmap_;
+    if (KeepLastPicture(file_name_, reason)) return true;
     decoded_photo_.reset();
-    ReportLoadError(file_name_, reason);
+    ReportFailure(file_name_, reason);
     bitmap_.Assign(Bitmap32{}, Width(), Height(), {});
     file_name_.clear();
-    return &bitmap_;
+    return false;
   }
   // A part of this many pixels takes longer to decode than a frame lasts, even from a BMP
   // (about 20 ms at 3840 × 2160): its pixels are kept for a re-read of the unchanged file.
@@ -231,11 +250,12 @@ TBitmap* TPicture::Bitmap() {
     decoded_photo_.reset();
   }
   reread_failure_reported_ = false;
+  shown_file_ = file_name_;
   const image::FileIdentity identity = file_->Identity();
   file_.reset();
   bitmap_.Assign(std::move(pixels), Width(), Height(), part);
   TagDecoded(file_name_, identity, part);
-  return &bitmap_;
+  return true;
 }
 
 }  // namespace vorlendaze::toolkit

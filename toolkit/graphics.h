@@ -80,7 +80,9 @@ class TPicture : public TObject {
   // was decoded to then, without decoding again; so does any picture of which 4 megapixels or
   // more are seen.
   // On failure reports "Cannot load picture "<file>": <reason>" the desktop's way (which also
-  // makes the program's exit status 1), keeps the picture as it was, and returns false.
+  // makes the program's exit status 1), keeps the picture as it was, and returns false. The
+  // file of a picture that was decoded and shown, failing when read again (here, or to
+  // decode in Bitmap()), is said once until a read succeeds, leaving the exit status alone.
   // With TApplication::KeepLastPictureOnFailedReread, a file read again after it was shown
   // that fails (to open here, or to decode in Bitmap()) gives the pixels it was last decoded
   // to instead, reports why once until a read succeeds again, without touching the exit
@@ -93,6 +95,8 @@ class TPicture : public TObject {
   // after a load, or for a part not held before) reports a failure as a load does and leaves
   // the bitmap without pixels.
   TBitmap* Bitmap();
+  // Decodes what Bitmap() would hold now; false when the decoding failed (reported as above).
+  bool Decode();
   std::int32_t Width() const { return bitmap_.Width(); }
   std::int32_t Height() const { return bitmap_.Height(); }
 
@@ -121,6 +125,8 @@ class TPicture : public TObject {
   // failed: shows them again and says why, once. False when there are none to show.
   bool KeepLastPicture(const std::string& file_name, const std::string& reason);
   bool KeepsDecoded() const;
+  // A read of file_name failed: an error, or said once when its picture was shown before.
+  void ReportFailure(const std::string& file_name, const std::string& reason);
   // Tags the bitmap's pixels as decoded from this file as it is (its identity), at this size
   // and part: pixels decoded from the same again get the same tag, which lets the hue pass
   // know them at once.
@@ -140,6 +146,7 @@ class TPicture : public TObject {
   // another is decoded.
   std::optional<Decoded> decoded_photo_;
   bool reread_failure_reported_ = false;
+  std::string shown_file_;  // the file the pixels were last decoded from, or ""
   bool decoded_ = true;                 // the bitmap holds what was loaded last
   TBitmap bitmap_;
   Bitmap32 spare_;  // the pixels held before the last load, to decode the next ones into

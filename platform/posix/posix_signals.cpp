@@ -2,12 +2,16 @@
 
 #include <cerrno>
 #include <csignal>
+#include <climits>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
 
-#include <thread>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace vorlendaze::platform::posix {
@@ -36,27 +40,49 @@ void OnSignal(int number) {
   errno = saved;
 }
 
+constexpr std::size_t kWatchdogStack = 64 * 1024;
+
+void* Watchdog(void* argument) {
+  const int read_fd = int(reinterpret_cast<std::intptr_t>(argument));
+  unsigned char byte = 0;
+  if (read(read_fd, &byte, 1) != 1) return nullptr;  // closed: the process is ending the usual way
+  poll(nullptr, 0, kEndWithinMs);
+  _exit(0);
+}
+
 }  // namespace
 
 // What the desktop lends us comes back without our help (the X server maps the hidden docks
 // again as our connection closes).
-void TerminationSignals::EndSoonAfterSignals() {
-  if (read_fd_ < 0 || watchdog_fd >= 0) return;
+bool TerminationSignals::EndSoonAfterSignals(std::string& error) {
+  if (read_fd_ < 0 || watchdog_fd >= 0) return true;
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return;
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    error = std::string("cannot start the signal watchdog: ") + std::strerror(errno);
+    return false;
+  }
   fcntl(fds[1], F_SETFL, O_NONBLOCK);
-  watchdog_fd = fds[1];
+  // A small stack: under a tight memory limit the default one (8 MiB) alone cannot be had.
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, std::max<std::size_t>(PTHREAD_STACK_MIN, kWatchdogStack));
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
   // The signals are for the loop's thread: the watchdog's blocks them all.
   sigset_t all, before;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &before);
-  std::thread([read_fd = fds[0]] {
-    unsigned char byte = 0;
-    if (read(read_fd, &byte, 1) != 1) return;  // closed: the process is ending the usual way
-    poll(nullptr, 0, kEndWithinMs);
-    _exit(0);
-  }).detach();
+  pthread_t thread;
+  const int failed = pthread_create(&thread, &attributes, &Watchdog, reinterpret_cast<void*>(std::intptr_t(fds[0])));
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  pthread_attr_destroy(&attributes);
+  if (failed != 0) {
+    close(fds[0]);
+    close(fds[1]);
+    error = std::string("cannot start the signal watchdog: ") + std::strerror(failed);
+    return false;
+  }
+  watchdog_fd = fds[1];
+  return true;
 }
 
 TerminationSignals& TerminationSignals::OfProcess() {

@@ -14,6 +14,8 @@
 // until the watchdog ends the program).
 #pragma once
 
+#include <string>
+
 namespace vorlendaze::platform::posix {
 
 class TerminationSignals {
@@ -33,7 +35,8 @@ class TerminationSignals {
   // From now on the process ends with status 0 at most 100 ms after a signal, whether or not
   // the loop got to it by then (a long pass, a desktop that does not answer). For programs
   // whose answer to a signal is always to end; a test that goes on after one must not call it.
-  void EndSoonAfterSignals();
+  // False, with why, when the watchdog thread cannot be started.
+  bool EndSoonAfterSignals(std::string& error);
 
  private:
   int read_fd_ = -1;

@@ -3,10 +3,11 @@
 
 #include <algorithm>
 
-#include "platform/posix/posix_process.h"
-#include "platform/wayland/wayland_factory.h"
 #include "platform/posix/posix_clock.h"
+#include "platform/posix/posix_error_line.h"
+#include "platform/posix/posix_process.h"
 #include "platform/posix/posix_program.h"
+#include "platform/wayland/wayland_factory.h"
 
 namespace vorlendaze::platform::wayland {
 
@@ -63,9 +64,7 @@ void WaylandBackend::Watch(WindowId id, Cover& cover) {
 
 std::filesystem::path WaylandBackend::ProgramPath() { return posix::ProgramPath(); }
 
-void WaylandBackend::ReportError(std::string_view message) {
-  posix::WriteErrorLine(message);
-}
+void WaylandBackend::ReportError(std::string_view message) { posix::WriteErrorLine(message); }
 
 // ---- the desktop ----
 

@@ -1,15 +1,19 @@
 #include "platform/wayland/wayland_connection.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 #include "fractional-scale-v1-client-protocol.h"
+#include "platform/posix/posix_error_line.h"
 #include "platform/wayland/wayland_layer_shell.h"
 #include "platform/wayland/wayland_seat.h"
 #include "presentation-time-client-protocol.h"
@@ -51,6 +55,21 @@ const wl_output_listener kOutputListener = {OutputGeometry, OutputMode, OutputDo
 void Ping(void*, xdg_wm_base* wm_base, std::uint32_t serial) { xdg_wm_base_pong(wm_base, serial); }
 const xdg_wm_base_listener kWmBaseListener = {Ping};
 
+void IgnoreLibraryMessage(const char*, va_list) {}
+
+// What was tried and what the system said: the socket WAYLAND_SOCKET hands over, the one
+// WAYLAND_DISPLAY names, or the default one, wayland-0.
+std::string ConnectFailure(const char* socket, const char* name, const char* runtime_dir, int why) {
+  const std::string reason = why != 0 ? std::string(": ") + std::strerror(why) : std::string();
+  if (socket && *socket) return "cannot connect to the Wayland compositor through WAYLAND_SOCKET " + std::string(socket) + reason;
+  if (name) return "cannot connect to the Wayland compositor \"" + std::string(name) + "\"" + reason;
+  struct stat status {};
+  const std::string path = std::string(runtime_dir ? runtime_dir : "") + "/wayland-0";
+  if (stat(path.c_str(), &status) != 0)
+    return "cannot connect to a Wayland compositor: WAYLAND_DISPLAY is not set and there is no wayland-0 socket";
+  return "cannot connect to the Wayland compositor \"wayland-0\"" + reason;
+}
+
 }  // namespace
 
 OutputMetrics Output::Metrics() const {
@@ -71,11 +90,17 @@ std::unique_ptr<Connection> Connection::Open(std::string& error) {
     error = "cannot connect to a Wayland compositor: XDG_RUNTIME_DIR is not set";
     return nullptr;
   }
+  // Our line says why; libwayland's own (a socket path too long, ...) stays off stderr.
+  wl_log_set_handler_client(&IgnoreLibraryMessage);
+  if (!(socket && *socket) && name && !*name) {
+    error = "cannot connect to a Wayland compositor: WAYLAND_DISPLAY is set but empty";
+    return nullptr;
+  }
+  errno = 0;
   wl_display* display = wl_display_connect(nullptr);
   if (display == nullptr) {
-    error = name && *name ? "cannot connect to the Wayland compositor \"" + std::string(name) + "\""
-                          : std::string("cannot connect to a Wayland compositor: WAYLAND_DISPLAY is not set and there is no "
-                                        "wayland-0 socket");
+    const int why = errno;
+    error = ConnectFailure(socket, name, runtime_dir, why);
     return nullptr;
   }
   std::unique_ptr<Connection> connection(new Connection);
@@ -186,12 +211,13 @@ void Connection::Lost() {
     const wl_interface* interface = nullptr;
     std::uint32_t id = 0;
     const std::uint32_t protocol_code = wl_display_get_protocol_error(display_, &interface, &id);
-    std::fprintf(stderr, "%s: the Wayland compositor closed the connection: protocol error %u on %s@%u\n",
-                 program_invocation_short_name, protocol_code, interface ? interface->name : "?", id);
+    char line[256];
+    std::snprintf(line, sizeof line, "the Wayland compositor closed the connection: protocol error %u on %s@%u",
+                  protocol_code, interface ? interface->name : "?", id);
+    posix::WriteErrorLine(line);
   } else {
-    std::fprintf(stderr, "%s: lost the connection to the Wayland compositor\n", program_invocation_short_name);
+    posix::WriteErrorLine("lost the connection to the Wayland compositor");
   }
-  std::fflush(stderr);
   // Nothing to give back: the compositor drops our surfaces with the connection.
   _exit(1);
 }

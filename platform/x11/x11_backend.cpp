@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/posix/posix_clock.h"
+#include "platform/posix/posix_error_line.h"
 #include "platform/posix/posix_program.h"
 #include "platform/x11/x11_factory.h"
 #include "platform/x11/x11_outputs.h"
@@ -105,6 +106,7 @@ bool X11Backend::HostIn(Window host) {
   host_ = HostWindow{host, attributes.visual, attributes.depth, attributes.colormap, attributes.screen, Rect{}, Size{}};
   host_->rect = PrimaryRoot();
   host_->announced = Size{host_->rect.Width(), host_->rect.Height()};
+  host_->unmapped = attributes.map_state == IsUnmapped;
   return true;
 }
 

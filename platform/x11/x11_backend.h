@@ -100,6 +100,7 @@ class X11Backend final : public Backend {
     Screen* screen = nullptr;   // its screen, whose size bounds what of it can be seen
     Rect rect;                  // in root coordinates, as last seen
     Size announced;             // its size as the toolkit last heard of it
+    bool unmapped = false;      // put away by its owner: nothing drawn into it is seen
   };
   struct TrackingRegion {
     Window xid = None;
@@ -121,6 +122,9 @@ class X11Backend final : public Backend {
   // again soon, whether or not an event comes. Returns when to look next (0: nothing waits).
   std::uint64_t CatchUp();
   void CheckPointerTakenAway(RegionId region);
+  // The window is viewable for the first time: the pointer over one of its regions then is
+  // inside it, even when someone's pointer grab keeps the crossing from us.
+  void FindPointerInRegions(WindowId window);
   void DispatchSignals();
   void Dispatch(XEvent& event);
   void DispatchPresent(XEvent& event);
@@ -129,6 +133,8 @@ class X11Backend final : public Backend {
   void FollowDisplayRate(OurWindow& window);
   // The earliest moment a window's pending frame counts as shown, if one is pending.
   std::optional<std::uint64_t> NextFrameDueNs();
+  // A window in a host's window that its owner has unmapped: its frames wait until it is back.
+  bool PutAway(const OurWindow& window) const { return host_ && host_->unmapped && window.host != None; }
   void DispatchCrossing(const XCrossingEvent& crossing);
   void DispatchHostEvent(const XEvent& event);
   void DispatchRootEvent(XEvent& event);

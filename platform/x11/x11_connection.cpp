@@ -7,6 +7,8 @@
 #include <utility>
 #include <unistd.h>
 
+#include "platform/posix/posix_error_line.h"
+
 namespace vorlendaze::platform::x11 {
 
 namespace {
@@ -22,13 +24,12 @@ std::size_t next_quiet = 0;
 std::function<void()> connection_lost;
 
 int HandleIOError(Display*) {
-  std::fprintf(stderr, "%s: lost the connection to the X server\n", program_invocation_short_name);
+  posix::WriteErrorLine("lost the connection to the X server");
   if (connection_lost) {
     auto on_lost = std::move(connection_lost);
     connection_lost = nullptr;
     on_lost();
   }
-  std::fflush(stderr);
   // Xlib cannot continue after this; static destructors would talk to the dead connection.
   _exit(1);
 }
@@ -53,9 +54,10 @@ int HandleXError(Display* display, XErrorEvent* error) {
   }
   char text[256];
   XGetErrorText(display, error->error_code, text, sizeof text);
-  std::fprintf(stderr, "%s: X error: %s (request %d.%d, resource 0x%lx)\n",
-               program_invocation_short_name, text, error->request_code, error->minor_code,
-               error->resourceid);
+  char line[512];
+  std::snprintf(line, sizeof line, "X error: %s (request %d.%d, resource 0x%lx)", text, error->request_code,
+                error->minor_code, error->resourceid);
+  posix::WriteErrorLine(line);
   return 0;
 }
 

@@ -46,6 +46,24 @@ void X11Backend::CheckPointerTakenAway(RegionId id) {
   if (OurWindow* window = Find(window_id); window && window->events) window->events->PointerLeft(id);
 }
 
+// A window mapped while another client holds the pointer grabbed gets no EnterNotify for the
+// region under the pointer, and no crossing at all when the grab ends elsewhere. Asked here, the
+// pointer counts as inside, and is watched as taken away until a crossing says more.
+void X11Backend::FindPointerInRegions(WindowId id) {
+  for (auto& [region_id, region] : regions_) {
+    if (region.window != id || region.xid == None || region.inside) continue;
+    Window root = None, child = None;
+    int root_x = 0, root_y = 0, x = 0, y = 0;
+    unsigned int buttons = 0;
+    if (!XQueryPointer(display_, region.xid, &root, &child, &root_x, &root_y, &x, &y, &buttons) || x < 0 || y < 0 ||
+        x >= region.bounds.Width() || y >= region.bounds.Height())
+      continue;
+    region.inside = true;
+    region.taken_away = true;
+    if (OurWindow* window = Find(id); window && window->events) window->events->PointerEntered(region_id);
+  }
+}
+
 std::uint64_t X11Backend::CatchUp() {
   const std::uint64_t now = NowMs();
   bool waiting = false;
@@ -122,13 +140,15 @@ void X11Backend::DispatchPresent(XEvent& event) {
 std::optional<std::uint64_t> X11Backend::NextFrameDueNs() {
   std::optional<std::uint64_t> next;
   for (auto& [id, window] : windows_) {
-    if (!window.frames) continue;
+    if (!window.frames || PutAway(window)) continue;
     if (const auto due = window.frames->WakeAtNs(); due && (!next || *due < *next)) next = due;
   }
   return next;
 }
 
 void X11Backend::DispatchHostEvent(const XEvent& event) {
+  if (event.type == MapNotify && event.xmap.window == host_->xid) host_->unmapped = false;
+  if (event.type == UnmapNotify && event.xunmap.window == host_->xid) host_->unmapped = true;
   if (event.type != ConfigureNotify) return;  // its end reaches us as our own window's
   for (auto& [id, window] : windows_) FollowDisplayRate(window);  // moved to another display?
   const Size size{event.xconfigure.width, event.xconfigure.height};
@@ -195,6 +215,7 @@ void X11Backend::Dispatch(XEvent& event) {
       if (window->mapped_once) break;
       window->mapped_once = true;
       if (window->wants_keyboard) GrabKeyboard(*window);
+      FindPointerInRegions(id);
       if (events) events->Activated();  // queued by the toolkit; its handler runs after the pump
       break;
     case ConfigureNotify:

@@ -274,6 +274,7 @@ void X11Backend::FollowDisplayRate(OurWindow& window) {
 
 bool X11Backend::FramePending(WindowId id) {
   OurWindow* window = Find(id);
+  if (window && !window->destroyed && PutAway(*window)) return true;  // no passes nobody sees
   return window && window->frames && window->frames->Pending(posix::MonotonicNs());
 }
 

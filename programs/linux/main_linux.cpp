@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/posix_error_line.h"
 #include "platform/posix/posix_process.h"
 #include "platform/posix/posix_signals.h"
 #include "platform/wayland/wayland_factory.h"
@@ -30,7 +31,7 @@ namespace {
 using vorlendaze::command_line::ProgramRequest;
 
 int Fail(const std::string& why) {
-  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, vorlendaze::toolkit::OneLine(why).c_str());
+  vorlendaze::platform::posix::WriteErrorLine(vorlendaze::toolkit::OneLine(why));
   return 1;
 }
 
@@ -84,7 +85,8 @@ int main(int argc, char** argv) {
   using namespace vorlendaze;
   // Before anything that takes time (the command line, connecting): a host may end us at once.
   platform::posix::PrepareProcess();
-  platform::posix::TerminationSignals::OfProcess().EndSoonAfterSignals();
+  std::string error;
+  if (!platform::posix::TerminationSignals::OfProcess().EndSoonAfterSignals(error)) return Fail(error);
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const ProgramRequest request = command_line::ReadCommandLine(arguments, std::getenv("XSCREENSAVER_WINDOW"));
   switch (request.kind) {
@@ -103,7 +105,6 @@ int main(int argc, char** argv) {
       break;
   }
   const bool host_window = request.kind == ProgramRequest::Kind::HostWindow;
-  std::string error;
   auto backend = host_window ? platform::x11::MakeX11HostWindowBackend(request.host_window, error)
                  : NamesAnXWindow(request.saver_arguments) ? platform::x11::MakeX11Backend(error)
                                                            : MakeDesktopBackend(error);

@@ -259,32 +259,46 @@ TEST_F(ShowMode, OnlyThePartOnTheDisplayIsHeldAndCycled) {
   EXPECT_SAME_RGB(fresh.Windows().at(0).frame, shown_after(2));  // pass 72, the last one
 }
 
-// A file whose size changed: the bitmap and Image1 take the new size, the place stays.
-TEST_F(ShowMode, RereadTakesANewSizeButKeepsThePlace) {
-  const Bitmap32 bigger = Pattern(40, 30);
-  desktop.AtPump(30, [&](HeadlessBackend&) { WritePicture(bigger); });
-  std::tuple<int, int, int, int> before, after;
-  desktop.AtPump(71, [&](HeadlessBackend&) {
-    before = {Form6->Image1->Left(), Form6->Image1->Top(), Form6->Image1->Width(), Form6->Image1->Height()};
-  });
-  Bitmap32 pass71;
-  desktop.AtPump(72, [&](HeadlessBackend&) {
-    after = {Form6->Image1->Left(), Form6->Image1->Top(), Form6->Image1->Width(), Form6->Image1->Height()};
-    pass71 = Form6->Image1->Picture()->Bitmap()->Pixels();
-  });
-  desktop.AtPump(73, [](HeadlessBackend& d) { d.PressKey(1); });
-  EXPECT_EQ(Run({}), 0);
-  EXPECT_EQ(before, std::tuple(kLeft, kTop, 16, 12));
-  EXPECT_EQ(after, std::tuple(kLeft, kTop, 40, 30));
-  Bitmap32 expected = bigger;
-  HuePassLiteral(expected);
-  EXPECT_SAME_RGB(pass71, expected);
-  // The frame shows the bigger picture from the same top-left corner.
-  const TRGB32 corner = MainWindow().frame.Row(kTop + 29)[kLeft + 39];
-  EXPECT_NE(std::tuple(corner.R, corner.G, corner.B), std::tuple(255, 255, 255));
+// A file whose size changed: the bitmap and Image1 take the new size, and Image1 is centred
+// again by the creation's rounding, so a picture never lands beside or off the screen. The frame
+// of pass 71 shows the new picture's first pass there, white around it.
+TEST_F(ShowMode, RereadOfAnotherSizeIsCentredAgain) {
+  struct Case {
+    int width, height, new_width, new_height, left, top;
+  };
+  for (const Case c : {Case{16, 12, 40, 30, 940, 525}, Case{16, 12, 601, 301, 660, 390},
+                       Case{2000, 1200, 16, 12, 952, 534}, Case{16, 12, 2000, 1200, -40, -60}}) {
+    WritePicture(Pattern(c.width, c.height));
+    const Bitmap32 next = Pattern(c.new_width, c.new_height);
+    std::tuple<int, int, int, int> after;
+    const Outcome run = RunSaver({}, [&](HeadlessBackend& d) {
+      d.AtPump(30, [&](HeadlessBackend&) { WritePicture(next); });
+      d.AtPump(72, [&](HeadlessBackend& b) {
+        after = {Form6->Image1->Left(), Form6->Image1->Top(), Form6->Image1->Width(), Form6->Image1->Height()};
+        b.PressKey(1);
+      });
+    });
+    const std::string name = std::to_string(c.new_width) + " x " + std::to_string(c.new_height);
+    EXPECT_EQ(run.status, 0) << name;
+    EXPECT_TRUE(run.desktop.TaskbarVisible()) << name;
+    EXPECT_EQ(after, std::tuple(c.left, c.top, c.new_width, c.new_height)) << name;
+    Bitmap32 expected = next;
+    HuePassLiteral(expected);
+    const platform::Rect seen = platform::Rect{c.left, c.top, c.left + c.new_width, c.top + c.new_height}.Intersect(
+        {0, 0, 1920, 1080});
+    const Bitmap32& frame = run.desktop.Windows().at(0).frame;
+    EXPECT_SAME_RGB(Crop(frame, seen.left, seen.top, seen.Width(), seen.Height()),
+                    Crop(expected, seen.left - c.left, seen.top - c.top, seen.Width(), seen.Height()))
+        << name;
+    if (seen.left > 0) {
+      const TRGB32 beside = frame.Row(seen.top)[seen.left - 1];
+      EXPECT_EQ(std::tuple(beside.R, beside.G, beside.B), std::tuple(255, 255, 255)) << name;
+    }
+  }
 }
 
-// A failed re-read ends the loop, reported once; the last image stays and the triggers work.
+// A failed re-read ends the loop, reported once; the last image stays and the triggers work,
+// and ending the saver then is no failure of the program.
 TEST_F(ShowMode, FailedRereadStopsTheLoopButNotTheWindow) {
   desktop.AtPump(30, [&](HeadlessBackend&) { std::filesystem::remove(PictureFile()); });
   desktop.AtPump(200, [](HeadlessBackend& d) {
@@ -292,7 +306,7 @@ TEST_F(ShowMode, FailedRereadStopsTheLoopButNotTheWindow) {
     EXPECT_TRUE(Schliessbar);
     d.PressKey(1);
   });
-  EXPECT_EQ(Run({}), 1);
+  EXPECT_EQ(Run({}), 0);
   ASSERT_EQ(desktop.Errors().size(), 1u);
   EXPECT_NE(desktop.Errors()[0].find("Screensaver.bmp"), std::string::npos) << desktop.Errors()[0];
   EXPECT_SAME_RGB(ShownPicture(), AfterPasses(70));

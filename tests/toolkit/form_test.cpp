@@ -2,8 +2,10 @@
 // timer on the virtual clock, activation, and the taskbar promise.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "tests/toolkit/toolkit_fixture.h"
 
@@ -316,6 +318,43 @@ TEST_F(Form, AnExceptionInAHandlerIsReportedAndTheTaskbarComesBack) {
   desktop.on_taskbar_shown = [&shown] { shown = true; };
   FreshBackend();
   EXPECT_TRUE(shown);
+}
+
+// Memory or threads running out in a handler, one run again and again (a timer's): said once,
+// the form closed (its close handler gives the taskbar back), the application ended with
+// status 1. Any other error is said and the program goes on.
+TEST_F(Form, RunningOutOfMemoryOrThreadsEndsTheApplicationInOneLine) {
+  struct Case {
+    const char* name;
+    std::function<void()> fail;
+    const char* line;  // nullptr: goes on
+  };
+  const std::system_error no_thread(std::make_error_code(std::errc::resource_unavailable_try_again), "thread");
+  for (const Case& c : {Case{"memory", [] { throw std::bad_alloc(); }, "Out of memory"},
+                        Case{"thread", [&] { throw no_thread; }, "Out of resources: thread: Resource temporarily unavailable"},
+                        Case{"other", [] { throw std::runtime_error("broken"); }, nullptr}}) {
+    platform::headless::HeadlessBackend& d = FreshBackend();
+    Application->Initialize({});
+    TPaintForm::closes = 0;
+    TPaintForm::ticks.clear();
+    TPaintForm::on_tick = [&c](TPaintForm& f) {
+      if (TPaintForm::ticks.size() == 5) f.Close();  // ends a run that goes on
+      c.fail();
+    };
+    Shown();
+    Application->Run();
+    EXPECT_EQ(TPaintForm::closes, 1) << c.name;
+    EXPECT_EQ(Application->ExitCode, 1) << c.name;
+    if (c.line == nullptr) {
+      EXPECT_EQ(TPaintForm::ticks.size(), 5u) << c.name;
+      EXPECT_EQ(d.Errors().size(), 5u) << c.name;
+      continue;
+    }
+    EXPECT_EQ(TPaintForm::ticks.size(), 1u) << c.name;
+    ASSERT_EQ(d.Errors().size(), 1u) << c.name;
+    EXPECT_EQ(d.Errors()[0], c.line) << c.name;
+  }
+  TPaintForm::on_tick = nullptr;
 }
 
 TEST_F(Form, TaskbarHiddenByAHandlerIsShownWhenTheApplicationEnds) {

@@ -141,8 +141,10 @@ TEST_F(Picture, WhenToldAFailedRereadKeepsTheLastPictureAndSaysWhyOnce) {
   }
 }
 
-// The show mode: a failed re-read is an error, as ever.
-TEST_F(Picture, OtherwiseAFailedRereadIsAnError) {
+// The show mode: a failed re-read of a picture that was shown is said once, and the picture is
+// not drawn from it; the program did what it was asked, so its exit status stays. A file that
+// never gave a picture is an error.
+TEST_F(Picture, OtherwiseAFailedRereadIsSaidOnceAndIsNoErrorOfTheProgram) {
   for (const Spoiled& c : kSpoiled) {
     toolkit::Application->ExitCode = 0;
     WriteBmp24(file, Pattern(40, 30));
@@ -151,10 +153,18 @@ TEST_F(Picture, OtherwiseAFailedRereadIsAnError) {
     picture.Bitmap();
     const std::size_t errors = desktop.Errors().size();
     c.spoil(file, Contents(file));
-    const bool loaded = picture.LoadFromFile(file.string());
-    const bool drawable = loaded && std::as_const(*picture.Bitmap()).Pixels().PixelCount() > 0;
-    EXPECT_FALSE(drawable) << c.what;
+    for (int reread = 1; reread <= 2; ++reread) {
+      const bool loaded = picture.LoadFromFile(file.string());
+      const bool drawable = loaded && std::as_const(*picture.Bitmap()).Pixels().PixelCount() > 0;
+      EXPECT_FALSE(drawable) << c.what;
+    }
     EXPECT_EQ(desktop.Errors().size(), errors + 1) << c.what;
+    EXPECT_EQ(toolkit::Application->ExitCode, 0) << c.what;
+
+    toolkit::TPicture never_shown;
+    never_shown.LoadFromFile(file.string());
+    never_shown.Bitmap();
+    EXPECT_EQ(desktop.Errors().size(), errors + 2) << c.what;
     EXPECT_EQ(toolkit::Application->ExitCode, 1) << c.what;
   }
 }

@@ -222,6 +222,56 @@ print(r / n)")
     done
     ;;
 
+  picture-resized)
+    # The --picture file replaced by a smaller picture, then by the first again: each re-read
+    # shows it in the middle of the output, in exact pass states, white around it.
+    sway_start 1920x1080@60Hz
+    place_picture 1920 1080
+    convert "$picture" -crop 301x201+100+100 +repage "BMP3:$desktop_dir/small.bmp"
+    mkdir -p "$desktop_dir/small-states"
+    "$cycle_states" "$desktop_dir/small.bmp" "$desktop_dir/small-states"
+    cp "$picture" "$desktop_dir/mine.bmp"
+    "$saver" --picture "$desktop_dir/mine.bmp" >"$desktop_dir/saver.out" 2>"$desktop_dir/saver.err" &
+    saver_pid=$!
+    wait_until 15 painted || { cat "$desktop_dir/saver.err" >&2; fail "--picture: no picture at ($left, $top)"; }
+    big=("$left" "$top" "$picture_width" "$picture_height" "$states_dir")
+    # Round(960 − 150.5) = 810 (809.5 to even), Round(540 − 100.5) = 440 (439.5 to even).
+    small=(810 440 301 201 "$desktop_dir/small-states")
+    shows() {  # shows LEFT TOP WIDTH HEIGHT STATES: a pass state there, white in the corners
+      capture "$desktop_dir/shot.ppm" || return 1
+      local corners
+      corners=$(pixels "$desktop_dir/shot.ppm" 3,3 1916,1076 "$(($1 - 1)),$2" "$(($1 + $3)),$2" | sort -u)
+      is_white "$corners" || return 1
+      [ -n "$(left=$1 top=$2 picture_width=$3 picture_height=$4 states_dir=$5 pass_state "$desktop_dir/shot.ppm")" ]
+    }
+    cp "$desktop_dir/small.bmp" "$desktop_dir/next.bmp" && mv "$desktop_dir/next.bmp" "$desktop_dir/mine.bmp"
+    wait_until 15 shows "${small[@]}" || fail "the smaller picture read again is not shown in the middle"
+    cp "$picture" "$desktop_dir/next.bmp" && mv "$desktop_dir/next.bmp" "$desktop_dir/mine.bmp"
+    wait_until 15 shows "${big[@]}" || fail "the larger picture read again is not shown in the middle"
+    press Escape
+    expect_exit 0 5 "Escape"
+    [ ! -s "$desktop_dir/saver.err" ] || fail "picture resized: $(cat "$desktop_dir/saver.err")"
+    ;;
+
+  picture-deleted)
+    # The --picture file deleted while it shows: said once, the last image stays, and a key or
+    # SIGTERM then ends the saver as usual, with status 0.
+    sway_start 1920x1080@60Hz
+    place_picture 1920 1080
+    for ending in key TERM; do
+      cp "$picture" "$desktop_dir/mine.bmp"
+      "$saver" --picture "$desktop_dir/mine.bmp" >"$desktop_dir/saver.out" 2>"$desktop_dir/saver.err" &
+      saver_pid=$!
+      wait_until 15 painted || { cat "$desktop_dir/saver.err" >&2; fail "--picture: no picture at ($left, $top)"; }
+      rm "$desktop_dir/mine.bmp"
+      wait_until 10 grep -q "Cannot load picture" "$desktop_dir/saver.err" || fail "deleted picture: nothing said"
+      wait_until 5 painted || fail "deleted picture: the last image is gone"
+      if [ $ending = key ]; then press Escape; else kill -TERM "$saver_pid"; fi
+      expect_exit 0 5 "deleted picture, then $ending"
+      [ "$(wc -l <"$desktop_dir/saver.err")" -eq 1 ] || fail "deleted picture: not one line: $(cat "$desktop_dir/saver.err")"
+    done
+    ;;
+
   compositor-gone)
     sway_start 1920x1080@60Hz
     place_picture 1920 1080
@@ -247,6 +297,28 @@ print(r / n)")
     env -u XDG_RUNTIME_DIR "$saver" 2>"$desktop_dir/err" || status=$?
     [ $status -eq 1 ] && [ "$(wc -l <"$desktop_dir/err")" -eq 1 ] ||
       fail "no desktop, no XDG_RUNTIME_DIR: status $status, $(cat "$desktop_dir/err")"
+    # Each says what is true, in one line: WAYLAND_DISPLAY empty beside a wayland-0 socket, a
+    # name too long for a socket (libwayland's own line kept off), one that is not there, and
+    # a wayland-0 nobody listens on.
+    mkdir -p "$desktop_dir/stale"
+    python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$desktop_dir/stale/wayland-0"
+    long=$(printf 'w%.0s' $(seq 120))
+    while IFS='|' read -r name said; do
+      status=0
+      if [ "$name" = "(unset)" ]; then
+        env -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$desktop_dir/stale" "$saver" 2>"$desktop_dir/err" || status=$?
+      else
+        env WAYLAND_DISPLAY="$name" XDG_RUNTIME_DIR="$desktop_dir/stale" "$saver" 2>"$desktop_dir/err" || status=$?
+      fi
+      [ $status -eq 1 ] && [ "$(wc -l <"$desktop_dir/err")" -eq 1 ] ||
+        fail "WAYLAND_DISPLAY '$name': status $status, $(cat "$desktop_dir/err")"
+      grep -qF "$said; cannot open display" "$desktop_dir/err" || fail "WAYLAND_DISPLAY '$name': $(cat "$desktop_dir/err")"
+    done <<EOF
+|WAYLAND_DISPLAY is set but empty
+$long|"$long": File name too long
+not-there|"not-there": No such file or directory
+(unset)|"wayland-0": Connection refused
+EOF
     ;;
 
   *)

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -133,6 +134,17 @@ class SaverProcess {
     return status_;
   }
   void Signal(int number) { kill(pid_, number); }
+  // The processor time it has used so far, in seconds.
+  double CpuSeconds() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));  // past the name, which may hold spaces
+    std::string field;
+    double ticks = 0;
+    for (int number = 3; number <= 15 && fields >> field; ++number)
+      if (number >= 14) ticks += std::stod(field);  // utime, stime
+    return ticks / double(sysconf(_SC_CLK_TCK));
+  }
   std::string Stderr() const {
     std::ifstream in(stderr_file_);
     std::stringstream text;
@@ -306,6 +318,31 @@ TEST_F(DisplayMode, WindowIdDrawsTheCycleCentredFollowsResizesAndEndsWithTheWind
   XDestroyWindow(desktop_, host);
   XSync(desktop_, False);
   EXPECT_EQ(saver->WaitForExit(10000), 0) << saver->Stderr();
+  EXPECT_EQ(saver->Stderr(), "");
+}
+
+// A host's window put away (unmapped) shows nothing: the passes stop, and with them the use
+// of the processor, until it is mapped again; then the cycle goes on.
+TEST_F(DisplayMode, PausesWhileTheWindowIsUnmappedAndGoesOnWhenItIsMapped) {
+  const Window host = MakeWindow(100, 50, 800, 600, true);
+  auto saver = Start({"--window-id", Hex(host), "--picture", picture_file_});
+  ASSERT_TRUE(ShowsCycle(host, 800, 600)) << saver->Stderr();
+  const double drawing_from = saver->CpuSeconds();
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  const double drawing = saver->CpuSeconds() - drawing_from;
+  XUnmapWindow(desktop_, host);
+  XSync(desktop_, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const double paused_from = saver->CpuSeconds();
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  const double paused = saver->CpuSeconds() - paused_from;
+  std::printf("processor time over 3 s: %.2f s drawing, %.2f s unmapped\n", drawing, paused);
+  EXPECT_LE(paused, 0.03) << "processor time while unmapped";
+  XMapWindow(desktop_, host);
+  XSync(desktop_, False);
+  EXPECT_TRUE(ShowsCycle(host, 800, 600)) << "mapped again: " << saver->Stderr();
+  saver->Signal(SIGTERM);
+  EXPECT_EQ(saver->WaitForExit(5000), std::optional<int>(0));
   EXPECT_EQ(saver->Stderr(), "");
 }
 

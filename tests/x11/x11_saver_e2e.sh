@@ -199,8 +199,9 @@ case $scenario in
 
   # A photo larger than the screen covers the whole window with its middle (its frames go to
   # the screen straight from shared memory); it is then replaced in place by a smaller one,
-  # which the next re-read shows where the large one was placed, white around it. Every look
-  # that shows a whole pass shows an exact state of the picture on screen then.
+  # which the next re-read centres again, white around it; then by one larger again, centred
+  # as the first. Every look that shows a whole pass shows an exact state of the picture on
+  # screen then.
   full-screen-photo)
     big="$desktop_dir/big.png" small="$desktop_dir/small.png" mine="$desktop_dir/mine.png"
     convert -size 1400x900 gradient:'#ff2000-#0030ff' -swirl 200 "PNG24:$big"
@@ -223,8 +224,14 @@ case $scenario in
     for _ in $(seq 8); do shows_big && seen=$((seen + 1)); sleep 0.2; done
     ((seen >= 5)) || fail "full-screen photo: only $seen of 8 looks showed a pass state"
     cp "$small" "$desktop_dir/next.png" && mv "$desktop_dir/next.png" "$mine"
-    shows_small() { [ "$(state_of small 300 200)" != none ]; }
-    wait_until 15 shows_small || fail "full-screen photo: the smaller picture read again is not shown exactly"
+    # Round(640 − 150), Round(400 − 100).
+    shows_small() {
+      screenshot "$desktop_dir/now.rgb"
+      [ "$(cycle_state_on_screen "$desktop_dir/now.rgb" "$desktop_dir/small" 490 300 300 200 1280 800)" != none ]
+    }
+    wait_until 15 shows_small || fail "full-screen photo: the smaller picture read again is not shown exactly in the middle"
+    cp "$big" "$desktop_dir/next.png" && mv "$desktop_dir/next.png" "$mine"
+    wait_until 15 shows_big || fail "full-screen photo: the larger picture read again is not shown exactly in the middle"
     kill -0 "$saver_pid" || fail "full-screen photo: the saver ended"
     xdotool key Escape
     expect_exit 0 5 "Escape"
@@ -306,7 +313,8 @@ sys.exit(status if status >= 0 else 128 - status)' "$saver" >"$desktop_dir/saver
 
   picture-not-a-file)
     # A FIFO in the picture's place is refused at once rather than waited on, at start and
-    # at a re-read (which stops the cycle and leaves the window closable).
+    # at a re-read (which stops the cycle and leaves the window closable; ending it then is
+    # no failure).
     saver_alone
     mkfifo "$desktop_dir/bin/Screensaver.bmp"
     xdotool mousemove 40 40
@@ -322,8 +330,144 @@ sys.exit(status if status >= 0 else 128 - status)' "$saver" >"$desktop_dir/saver
     refused() { grep -q "not a regular file" "$desktop_dir/saver.err"; }
     wait_until 20 refused || fail "a FIFO at a re-read: $(cat "$desktop_dir/saver.err")"
     xdotool key Escape
-    expect_exit 1 5 "Escape after a FIFO at a re-read"
+    expect_exit 0 5 "Escape after a FIFO at a re-read"
     expect_panel_back "a FIFO at a re-read"
+    ;;
+
+  truncated-pictures)
+    # Pictures that cannot be decoded to the end of the part the screen shows, a photo broken
+    # off mid-download and small files that declare 30000 × 30000, are refused before anything
+    # is shown: one line, status 1, the panel back.
+    convert -size 4000x3000 gradient:'#ff2000-#0030ff' -quality 90 "JPEG:$desktop_dir/photo.jpg"
+    convert -size 16x16 gradient:red-blue -quality 50 "JPEG:$desktop_dir/small.jpg"
+    convert -size 16x16 gradient:red-blue "PNG24:$desktop_dir/small.png"
+    python3 - "$desktop_dir" <<'PY'
+import struct, sys, zlib
+d = sys.argv[1]
+photo = open(d + '/photo.jpg', 'rb').read()
+open(d + '/half-downloaded.jpg', 'wb').write(photo[:len(photo) // 2])
+jpeg = bytearray(open(d + '/small.jpg', 'rb').read())
+sof = jpeg.index(b'\xff\xc0')
+jpeg[sof + 5:sof + 9] = struct.pack('>HH', 30000, 30000)
+open(d + '/claims-huge.jpg', 'wb').write(jpeg)
+png = bytearray(open(d + '/small.png', 'rb').read())
+png[16:24] = struct.pack('>II', 30000, 30000)
+png[29:33] = struct.pack('>I', zlib.crc32(bytes(png[12:29])))
+open(d + '/claims-huge.png', 'wb').write(png)
+PY
+    xdotool mousemove 40 40
+    for file in half-downloaded.jpg claims-huge.jpg claims-huge.png; do
+      start_saver --picture "$desktop_dir/$file"
+      expect_exit 1 10 "$file"
+      [ "$(wc -l <"$desktop_dir/saver.err")" = 1 ] || fail "$file: not one line: $(cat "$desktop_dir/saver.err")"
+      grep -q "^vorlendaze: Cannot load picture \"$desktop_dir/$file\": " "$desktop_dir/saver.err" ||
+        fail "$file: $(cat "$desktop_dir/saver.err")"
+      expect_panel_back "$file"
+    done
+    ;;
+
+  full-stderr)
+    # Standard error a pipe that is full and never read: the error lines are lost, never the
+    # saver's input. A picture missing at start, then one gone at a re-read and a key.
+    saver_alone
+    xdotool mousemove 40 40
+    with_full_stderr() {
+      python3 -c '
+import fcntl, os, subprocess, sys
+read_end, write_end = os.pipe()
+fcntl.fcntl(write_end, fcntl.F_SETFL, os.O_NONBLOCK)
+try:
+    while True:
+        os.write(write_end, b"x" * 4096)
+except BlockingIOError:
+    pass
+fcntl.fcntl(write_end, fcntl.F_SETFL, 0)
+status = subprocess.call(sys.argv[1:], stderr=write_end)
+sys.exit(status if status >= 0 else 128 - status)' "$@" >"$desktop_dir/saver.out" &
+      saver_pid=$!
+    }
+    with_full_stderr "$saver"
+    expect_exit 1 10 "missing picture, standard error full"
+    expect_panel_back "missing picture, standard error full"
+    cp "$picture" "$desktop_dir/bin/Screensaver.bmp"
+    with_full_stderr "$saver"
+    wait_until 10 panel_hidden || fail "standard error full: the panel stays mapped"
+    wait_until 10 eval 'xdotool search --onlyvisible --name "^Form6\$" >/dev/null' || fail "standard error full: no window"
+    rm "$desktop_dir/bin/Screensaver.bmp"
+    sleep 3  # a re-read or two
+    xdotool key Escape
+    expect_exit 0 5 "Escape after a failed re-read, standard error full"
+    expect_panel_back "a failed re-read, standard error full"
+    ;;
+
+  out-of-resources)
+    # Memory limits from start-up through decoding a 12-megapixel photo, and no thread to be
+    # had: one line and status 1 with the panel back, or the saver runs as usual; never an
+    # abort, a core dump, or a loop of errors.
+    if [ -n "${VORLENDAZE_SANITIZE:-}" ]; then
+      echo "SKIP: a sanitizer's shadow memory and leak check need more than these limits allow"
+      exit 77
+    fi
+    ulimit -c 0
+    saver_alone
+    cp "$picture" "$desktop_dir/bin/Screensaver.bmp"
+    convert -size 4000x3000 gradient:'#ff2000-#0030ff' -quality 90 "JPEG:$desktop_dir/photo.jpg"
+    xdotool mousemove 40 40
+    ran_out=0 ran=0
+    for kb in 20000 40000 70000 90000 100000 110000 120000 150000 400000; do
+      for arguments in "" "--picture $desktop_dir/photo.jpg"; do
+        what="ulimit -v $kb${arguments:+, a photo}"
+        # shellcheck disable=SC2086 # the arguments are words
+        (ulimit -v "$kb" && exec "$saver" $arguments) >"$desktop_dir/saver.out" 2>"$desktop_dir/saver.err" &
+        saver_pid=$!
+        if wait_saver_exit 4; then
+          [ "$saver_status" = 1 ] || fail "$what: exit status $saver_status: $(cat "$desktop_dir/saver.err")"
+          [ "$(wc -l <"$desktop_dir/saver.err")" = 1 ] || fail "$what: not one line: $(head -c 500 "$desktop_dir/saver.err")"
+          grep -Eqx "vorlendaze: (Out of memory|Out of resources: .*|Cannot load picture .*memory.*)" "$desktop_dir/saver.err" ||
+            fail "$what: $(cat "$desktop_dir/saver.err")"
+          ran_out=$((ran_out + 1))
+        else
+          [ ! -s "$desktop_dir/saver.err" ] || fail "$what: running, with errors: $(head -c 500 "$desktop_dir/saver.err")"
+          xdotool key Escape
+          expect_exit 0 5 "$what, Escape"
+          ran=$((ran + 1))
+        fi
+        echo "$what: $(if [ "$saver_status" = 1 ]; then cat "$desktop_dir/saver.err"; else echo ran; fi)"
+        expect_panel_back "$what"
+      done
+    done
+    ((ran_out > 0 && ran > 0)) || fail "the limits chosen never ($ran_out) or always ($ran) stopped it"
+    # No thread for the signals' watchdog: an unprivileged user allowed no more processes.
+    chmod 755 "$desktop_dir" "$desktop_dir/bin"
+    setpriv --reuid=nobody --regid=nogroup --clear-groups bash -c 'ulimit -u 1 && exec "$0"' "$saver" \
+      >"$desktop_dir/saver.out" 2>"$desktop_dir/saver.err" &
+    saver_pid=$!
+    expect_exit 1 10 "no thread to be had"
+    grep -qx "vorlendaze: cannot start the signal watchdog: Resource temporarily unavailable" "$desktop_dir/saver.err" ||
+      fail "no thread to be had: $(cat "$desktop_dir/saver.err")"
+    expect_panel_back "no thread to be had"
+    ;;
+
+  pointer-grab)
+    # Another client holds the pointer grabbed (a menu) as the saver appears, so no crossing
+    # tells it the pointer is over its square: moving out of the square, during the grab or
+    # after it ends, ends the saver all the same; moving within it does not.
+    for moves in "700 400|" "650 410|655 400"; do
+      during=${moves%|*} after=${moves#*|}
+      xdotool mousemove 640 400
+      start_window grab 0 0 1 1
+      start_show_mode 640 400
+      expect_still_running 0.5 "a grab held as the saver appeared"
+      xdotool mousemove $during
+      sleep 0.3
+      stop_window
+      if [ -n "$after" ]; then
+        expect_still_running 0.5 "pointer moved within the square during a grab"
+        xdotool mousemove $after
+      fi
+      expect_exit 0 5 "pointer out of the square (during a grab: $during; after it: ${after:-none})"
+      expect_panel_back "pointer grab"
+    done
     ;;
 
   popup)

@@ -2,6 +2,7 @@
 //   x11_test_window dock X Y W H       a mapped dock window (a panel of our own)
 //   x11_test_window popup X Y W H      a mapped override-redirect window (a menu, a tooltip)
 //   x11_test_window unmapped X Y W H   an ordinary window that is never mapped
+//   x11_test_window grab X Y W H       a popup that holds a pointer grab (a menu) until killed
 // Prints the window's id in decimal once it is there, then stays until killed.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -12,7 +13,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 6) {
-    std::fprintf(stderr, "usage: x11_test_window dock|popup|unmapped X Y W H\n");
+    std::fprintf(stderr, "usage: x11_test_window dock|popup|unmapped|grab X Y W H\n");
     return 2;
   }
   const char* kind = argv[1];
@@ -24,7 +25,8 @@ int main(int argc, char** argv) {
   const int screen = DefaultScreen(display);
   XSetWindowAttributes attributes{};
   attributes.background_pixel = BlackPixel(display, screen);
-  attributes.override_redirect = std::strcmp(kind, "popup") == 0 ? True : False;
+  const bool grab = std::strcmp(kind, "grab") == 0;
+  attributes.override_redirect = std::strcmp(kind, "popup") == 0 || grab ? True : False;
   attributes.event_mask = StructureNotifyMask;
   const Window window = XCreateWindow(
       display, RootWindow(display, screen), std::atoi(argv[2]), std::atoi(argv[3]), unsigned(std::atoi(argv[4])),
@@ -45,6 +47,12 @@ int main(int argc, char** argv) {
   } else {
     XSync(display, False);
   }
+  if (grab && XGrabPointer(display, window, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+                           CurrentTime) != GrabSuccess) {
+    std::fprintf(stderr, "x11_test_window: cannot grab the pointer\n");
+    return 1;
+  }
+  XSync(display, False);
   std::printf("%lu\n", window);
   std::fflush(stdout);
   for (XEvent event;;) XNextEvent(display, &event);
