@@ -17,6 +17,7 @@ fi
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../wayland/wayland_desktop.sh"
 source "$here/../support/saver_process.sh"
+source "$here/package_support.sh"
 source_dir=$1
 work=$desktop_dir
 tree=$work/vorlendaze
@@ -103,10 +104,11 @@ chown -R root "$tree"
 # The package lines as the README has them, as root (nothing is left installed).
 package_lines=$(readme_block 'Installing (Linux)' 2)
 [ "$(wc -l <<<"$package_lines")" = 2 ] || fail "no package lines in the README"
-if dpkg-query -W -f='${Status}' vorlendaze 2>/dev/null | grep -q installed; then
+if package_installed; then
   echo "the package lines not run: a vorlendaze package is installed on this machine already"
 else
-  trap 'status=$?; dpkg -r vorlendaze >/dev/null 2>&1 || true; cleanup_user; desktop_stop; rm -rf "$desktop_dir" "${desktop_extra_dirs[@]}"; exit $status' EXIT
+  package_installed_by_us=true
+  trap 'status=$?; remove_package_on_exit; cleanup_user; desktop_stop; rm -rf "$desktop_dir" "${desktop_extra_dirs[@]}"; exit $status' EXIT
   # Another installer may hold dpkg's lock for a while.
   for attempt in $(seq 1 60); do
     status=0
@@ -116,6 +118,6 @@ else
   done
   [ $status -eq 0 ] || { cat "$work/package.log" >&2; fail "the README's package lines failed"; }
   [ "$(/usr/bin/vorlendaze --version)" = "$version" ] || fail "the package's program says $(/usr/bin/vorlendaze --version)"
-  dpkg -r vorlendaze >/dev/null
+  remove_package
 fi
 echo "PASS: first run installs $(wc -l <<<"$packages") packages, builds $(wc -l <<<"$built") files and runs on sway; installed as the README says, by root and a user ($(stat -L -c %s "$program") bytes)"
