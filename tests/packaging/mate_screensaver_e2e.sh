@@ -18,10 +18,7 @@ build=$1
 cycle_states=$2
 seconds_to_end=${3:-2}
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "SKIP: needs root to make a user for mate-screensaver"
-  exit 77
-fi
+source "$here/../support/test_user.sh" vzmate mate-screensaver
 for program in mate-screensaver dbus-run-session gsettings xdotool desktop-file-validate; do
   command -v "$program" >/dev/null || fail "$program is not installed (scripts/install-deps checks x11)"
 done
@@ -31,24 +28,17 @@ if package_installed; then
   exit 77
 fi
 
-user=vzmate$$
-home=$desktop_dir/home
-cleanup_user() {
-  pkill -KILL -u "$user" 2>/dev/null || true
-  userdel -r "$user" >/dev/null 2>&1 || true
-}
 trap 'status=$?; cleanup_user; desktop_stop; remove_package_on_exit; rm -rf "$desktop_dir"; exit $status' EXIT
 
-chmod 755 "$desktop_dir"
 mkdir "$desktop_dir/package"
 make_package "$build" "$desktop_dir/package"
 install_package
 entry=/usr/share/applications/screensavers/vorlendaze.desktop
-useradd --create-home --home-dir "$home" "$user"
+test_user_add
 
 desktop_start -screen 0 1280x800x24
 screenshot() { import -window root -depth 8 "rgb:$1"; }
-# states_of PICTURE: the 70 states of its cycle, as the saver shows them after passes 1..70,
+# states_of PICTURE: every state of its cycle the saver can show (as read, after 1..71 passes),
 # and where it sits on the screen.
 states_of() {
   rm -rf "$desktop_dir/states"
@@ -106,7 +96,7 @@ activate_and_end() {
     screenshot "$desktop_dir/now.rgb"
     local state
     state=$(shown_state "$desktop_dir/now.rgb")
-    if [ "$state" != 0 ] && [[ " ${seen[*]} " != *" $state "* ]]; then seen+=("$state"); fi
+    if [ "$state" != none ] && [[ " ${seen[*]} " != *" $state "* ]]; then seen+=("$state"); fi
     [ ${#seen[@]} -ge 3 ]
   }
   wait_until 60 three_states || { tail -20 "$desktop_dir/mate.log" >&2; fail "$2: saw pass states '${seen[*]}' only"; }

@@ -31,7 +31,7 @@ mode_pid=""
 find_mode() { mode_pid=$(ps -u "$user" -o pid=,stat=,comm= | awk '$3 == "vorlendaze" && $2 !~ /^Z/ {print $1; exit}'); [ -n "$mode_pid" ]; }
 picture_shown() {
   import -window root -depth 8 "rgb:$desktop_dir/now.rgb"
-  [ "$(cycle_state_on_screen "$desktop_dir/now.rgb" "$desktop_dir/states" "$left" "$top" 161 99 1280 800)" != 0 ]
+  [ "$(cycle_state_on_screen "$desktop_dir/now.rgb" "$desktop_dir/states" "$left" "$top" 161 99 1280 800)" != none ]
 }
 
 # Folder names: each a case the quoting must survive, for XScreenSaver's reader and the shell.

@@ -2,24 +2,14 @@
 # installed under $prefix, a user made for the test in $user with home $home (XScreenSaver runs
 # no display mode as root), removed again on exit, and that user's settings as saved before.
 #   source x11_xscreensaver_user.sh BUILD_DIR
-if [ "$(id -u)" -ne 0 ]; then
-  echo "SKIP: needs root to make a user for XScreenSaver"
-  exit 77
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/../support/test_user.sh" vzxss XScreenSaver
 command -v xscreensaver >/dev/null || fail "xscreensaver is not installed (scripts/install-deps)"
 
-user=vzxss$$
 prefix=$desktop_dir/prefix
-home=$desktop_dir/home
-cleanup_user() {
-  pkill -KILL -u "$user" 2>/dev/null || true
-  userdel -r "$user" >/dev/null 2>&1 || true
-}
 trap 'status=$?; cleanup_user; desktop_stop; rm -rf "$desktop_dir"; exit $status' EXIT
 
-chmod 755 "$desktop_dir"
 cmake --install "$1" --prefix "$prefix" >/dev/null
-useradd --create-home --home-dir "$home" "$user"
+test_user_add
 as_user() { runuser -u "$user" -- env DISPLAY="$DISPLAY" HOME="$home" "$@"; }
 running() { as_user xscreensaver-command -version >/dev/null 2>&1; }
 
