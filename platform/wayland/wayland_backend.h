@@ -105,6 +105,8 @@ class WaylandBackend final : public Backend, private InputEvents {
   bool HidesPointer(wl_surface* surface) override;
   void PointerAt(wl_surface* surface, double x, double y) override;
   void PointerLeft(wl_surface* surface) override;
+  void PointerCameFrom(wl_surface* surface, double x, double y) override;
+  Point SurfaceToPixels(const OurWindow& window, double x, double y) const;
   void KeyPressed(wl_surface* surface, std::uint32_t key) override;
 
   std::unique_ptr<Connection> connection_;

@@ -17,14 +17,35 @@ bool WaylandBackend::HidesPointer(wl_surface* surface) {
   return window && window->cursor == Cursor::Hidden;
 }
 
+Point WaylandBackend::SurfaceToPixels(const OurWindow& window, double x, double y) const {
+  // Surface units to the output's pixels, which are the window's.
+  const Placement& where = window.cover->Where();
+  const double sx = where.logical.width > 0 ? double(where.pixels.width) / where.logical.width : 1.0;
+  const double sy = where.logical.height > 0 ? double(where.pixels.height) / where.logical.height : 1.0;
+  return Point{std::int32_t(std::floor(x * sx)), std::int32_t(std::floor(y * sy))};
+}
+
+void WaylandBackend::PointerCameFrom(wl_surface* surface, double x, double y) {
+  const OurWindow* found = FindBySurface(surface);
+  // Only while the pointer is still where it was first seen: that place was where it entered
+  // after moving, not where it stood.
+  if (!found || !first_seen_ || pointer_ != first_seen_) return;
+  const Point from = SurfaceToPixels(*found, x, y);
+  const std::int32_t dx = from.x - first_seen_->x, dy = from.y - first_seen_->y;
+  for (auto& [id, region] : regions_) {
+    const Rect& b = region.bounds;
+    // The regions placed around where it was first seen move with it.
+    if (b.left != first_seen_->x - b.Width() / 2 || b.top != first_seen_->y - b.Height() / 2) continue;
+    region.bounds = Rect{b.left + dx, b.top + dy, b.right + dx, b.bottom + dy};
+  }
+  first_seen_ = from;
+  pointer_ = from;
+}
+
 void WaylandBackend::PointerAt(wl_surface* surface, double x, double y) {
   OurWindow* found = FindBySurface(surface);
   if (!found) return;
-  // Surface units to the output's pixels, which are the window's.
-  const Placement& where = found->cover->Where();
-  const double sx = where.logical.width > 0 ? double(where.pixels.width) / where.logical.width : 1.0;
-  const double sy = where.logical.height > 0 ? double(where.pixels.height) / where.logical.height : 1.0;
-  const Point at{std::int32_t(std::floor(x * sx)), std::int32_t(std::floor(y * sy))};
+  const Point at = SurfaceToPixels(*found, x, y);
   pointer_ = at;
   if (!first_seen_) {
     first_seen_ = at;
