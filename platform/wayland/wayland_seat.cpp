@@ -119,9 +119,12 @@ void Seat::PointerFrame(void* data, wl_pointer*) {
   // The relative motion may come before or after the motion in the frame (wlroots, Mutter).
   auto* self = static_cast<Seat*>(data);
   const std::optional<Motion> motion = self->motion_;
+  const bool relative = self->relative_seen_;
+  // Only a relative motion in the same frame as the motion: one alone moved nothing here.
   self->motion_.reset();
+  self->relative_seen_ = false;
   if (!motion || !self->events_ || !self->pointer_focus_) return;
-  if (!self->moved_since_enter_ && self->relative_seen_)
+  if (!self->moved_since_enter_ && relative)
     self->events_->PointerCameFrom(self->pointer_focus_, motion->x - self->relative_dx_, motion->y - self->relative_dy_);
   self->moved_since_enter_ = true;
   self->events_->PointerAt(self->pointer_focus_, motion->x, motion->y);
