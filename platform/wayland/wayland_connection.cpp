@@ -14,6 +14,7 @@
 #include "platform/wayland/wayland_seat.h"
 #include "presentation-time-client-protocol.h"
 #include "relative-pointer-unstable-v1-client-protocol.h"
+#include "xdg-activation-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
 
 namespace vorlendaze::platform::wayland {
@@ -110,6 +111,7 @@ Connection::~Connection() {
   }
   if (fractional_scale_) wp_fractional_scale_manager_v1_destroy(fractional_scale_);
   if (relative_pointer_) zwp_relative_pointer_manager_v1_destroy(relative_pointer_);
+  if (activation_) xdg_activation_v1_destroy(activation_);
   if (presentation_) wp_presentation_destroy(presentation_);
   if (viewporter_) wp_viewporter_destroy(viewporter_);
   if (wm_base_) xdg_wm_base_destroy(wm_base_);
@@ -146,6 +148,8 @@ void Connection::Global(void* data, wl_registry* registry, std::uint32_t name, c
   } else if (which == zwp_relative_pointer_manager_v1_interface.name && !self->relative_pointer_) {
     self->relative_pointer_ = Bind<zwp_relative_pointer_manager_v1>(
         registry, name, &zwp_relative_pointer_manager_v1_interface, version, 1);
+  } else if (which == xdg_activation_v1_interface.name && !self->activation_) {
+    self->activation_ = Bind<xdg_activation_v1>(registry, name, &xdg_activation_v1_interface, version, 1);
   } else if (which == wl_output_interface.name && version >= 2) {
     auto output = std::make_unique<Output>();
     output->name = name;
