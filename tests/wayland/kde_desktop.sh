@@ -32,10 +32,10 @@ kde_start() {
   compositor_pid=$!
   desktop_pids+=($compositor_pid)
   kde_output_window() {
-    kde_window=$(DISPLAY=$kde_x11 xdotool search --onlyvisible --name . 2>/dev/null | head -n1)
+    kde_window=$(DISPLAY=$kde_x11 xwininfo -root -children 2>/dev/null | awk '/"KDE Wayland Compositor/ {print $1; exit}')
     [ -n "$kde_window" ]
   }
-  wait_until 20 eval 'socket_up "$WAYLAND_DISPLAY" && kde_output_window' ||
+  wait_until 20 eval '[ -S "$kde_run/$WAYLAND_DISPLAY" ] && kde_output_window' ||
     { tail -n 30 "$desktop_dir/kwin.log" >&2; fail "KWin did not start"; }
   DISPLAY=$kde_x11 xdotool windowmove "$kde_window" 0 0
 }
