@@ -26,6 +26,26 @@ Point WaylandBackend::SurfaceToPixels(const OurWindow& window, double x, double 
 }
 
 void WaylandBackend::PointerCameFrom(wl_surface* surface, double x, double y) {
+  if (pending_pointer_ && pending_pointer_->surface != surface) TakePendingPointer();
+  if (!pending_pointer_) pending_pointer_ = PendingPointer{surface, {}, {}};
+  if (!pending_pointer_->at) pending_pointer_->came_from = std::pair{x, y};
+}
+
+void WaylandBackend::PointerAt(wl_surface* surface, double x, double y) {
+  if (pending_pointer_ && pending_pointer_->surface != surface) TakePendingPointer();
+  if (!pending_pointer_) pending_pointer_ = PendingPointer{surface, {}, {}};
+  pending_pointer_->at = std::pair{x, y};
+}
+
+void WaylandBackend::TakePendingPointer() {
+  if (!pending_pointer_) return;
+  const PendingPointer pending = *pending_pointer_;
+  pending_pointer_.reset();
+  if (pending.came_from) TakePointerCameFrom(pending.surface, pending.came_from->first, pending.came_from->second);
+  if (pending.at) TakePointerAt(pending.surface, pending.at->first, pending.at->second);
+}
+
+void WaylandBackend::TakePointerCameFrom(wl_surface* surface, double x, double y) {
   const OurWindow* found = FindBySurface(surface);
   // Only while the pointer is still where it was first seen: that place was where it entered
   // after moving, not where it stood.
@@ -42,7 +62,7 @@ void WaylandBackend::PointerCameFrom(wl_surface* surface, double x, double y) {
   pointer_ = from;
 }
 
-void WaylandBackend::PointerAt(wl_surface* surface, double x, double y) {
+void WaylandBackend::TakePointerAt(wl_surface* surface, double x, double y) {
   OurWindow* found = FindBySurface(surface);
   if (!found) return;
   const Point at = SurfaceToPixels(*found, x, y);
@@ -68,6 +88,7 @@ void WaylandBackend::PointerAt(wl_surface* surface, double x, double y) {
 }
 
 void WaylandBackend::PointerLeft(wl_surface* surface) {
+  TakePendingPointer();
   OurWindow* found = FindBySurface(surface);
   if (!found) return;
   pointer_.reset();
@@ -87,6 +108,7 @@ void WaylandBackend::KeyPressed(wl_surface* surface, std::uint32_t key) {
 // ---- the loop ----
 
 bool WaylandBackend::DeliverDue() {
+  TakePendingPointer();
   bool delivered = false;
   OurWindow* main = MainWindow();
   // Until a window exists the signal stays in the pipe, to be delivered to it.

@@ -87,7 +87,7 @@ case $scenario in
     if [ "$desktop" = gnome ]; then
       /usr/bin/python3 "$here/gnome_monitors.py" scale 2 || fail "gnome: no scale 2"
       expect_still_running 2 "gnome: scale 2"
-      read -r first_monitor _ < <(/usr/bin/python3 "$here/gnome_monitors.py" list)
+      first_monitor=$(/usr/bin/python3 "$here/gnome_monitors.py" list | awk 'NR == 1 {print $1}')
       /usr/bin/python3 "$here/gnome_monitors.py" only "$first_monitor" || fail "gnome: the second monitor not turned off"
       expect_still_running 2 "gnome: a monitor turned off"
       /usr/bin/python3 "$here/gnome_monitors.py" scale 1 || fail "gnome: no scale 1"
@@ -97,9 +97,8 @@ case $scenario in
       expect_still_running 2 "kde: scale 2"
       kde_output_mode 1600 900
       expect_still_running 2 "kde: a 1600 × 900 mode"
-      kde_output_scale 1
-      kde_output_mode 1920 1080
-      expect_still_running 1 "kde: scale 1, 1920 × 1080"
+      # (Back at scale 1 KWin sends the pointer a leave of the surface: it left the square.)
+      width=1600 height=900
     fi
     place_picture "$width" "$height"
     wait_until 10 painted || fail "$desktop: not painted after the output changes"

@@ -29,10 +29,8 @@ gnome_start() {
   local monitors=() size
   for size in "$@"; do monitors+=(--virtual-monitor "$size"); done
   rm -f "$gnome_run/bus" "$gnome_run/sysbus"  # a desktop started before in this test
-  dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" >"$desktop_dir/bus.log" 2>&1 &
-  desktop_pids+=($!)
-  dbus-daemon --session --nofork --address="$DBUS_SYSTEM_BUS_ADDRESS" >"$desktop_dir/sysbus.log" 2>&1 &
-  desktop_pids+=($!)
+  private_bus_start "$gnome_run/bus"
+  private_bus_start "$gnome_run/sysbus"
   wait_until 5 test -S "$gnome_run/bus" -a -S "$gnome_run/sysbus" || fail "no session bus"
   gnome-shell --headless --wayland --no-x11 --wayland-display="$WAYLAND_DISPLAY" "${monitors[@]}" --unsafe-mode \
     >"$desktop_dir/gnome-shell.log" 2>&1 &

@@ -23,8 +23,7 @@ kde_start() {
   desktop_pids+=($!)
   read -r -t 20 number <"$fifo" || { cat "$desktop_dir/xvfb.log" >&2; fail "Xvfb did not start"; }
   kde_x11=:$number
-  dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" >"$desktop_dir/bus.log" 2>&1 &
-  desktop_pids+=($!)
+  private_bus_start "$kde_run/bus"
   cp /usr/bin/kwin_wayland "$kde_run/bin/kwin_wayland"
   env -u DISPLAY "$kde_run/bin/kwin_wayland" --x11-display "$kde_x11" --no-lockscreen --no-global-shortcuts \
     --no-kactivities --width "$1" --height "$2" --output-count 1 --socket "$WAYLAND_DISPLAY" \
@@ -48,4 +47,5 @@ press() { DISPLAY=$kde_x11 xdotool key "$1"; }
 point_at() { DISPLAY=$kde_x11 xdotool mousemove --window "$kde_window" "$1" "$2"; }
 # kde_output_mode WIDTH HEIGHT: the output's mode follows its window's size.
 kde_output_mode() { DISPLAY=$kde_x11 xdotool windowsize "$kde_window" "$1" "$2"; }
-kde_output_scale() { QT_QPA_PLATFORM=wayland kscreen-doctor "output.1.scale.$1" >"$desktop_dir/kscreen.log" 2>&1; }
+# kscreen-doctor with its backend in process: the bus starts no services.
+kde_output_scale() { QT_QPA_PLATFORM=wayland KSCREEN_BACKEND_INPROCESS=1 kscreen-doctor "output.1.scale.$1" >"$desktop_dir/kscreen.log" 2>&1; }
