@@ -3,8 +3,8 @@
 // stated refresh).
 //
 // A rate measured from shown frames is the display's only where the desktop vouches that the
-// times and counts are the display's own refreshes (Wayland presentation feedback's VSYNC,
-// HW_CLOCK or HW_COMPLETION; X11 Present's MSC on a server that counts vertical blanks). Then it
+// times and counts are the display's own refreshes (Wayland presentation feedback's VSYNC with
+// HW_CLOCK; X11 Present's MSC on a server that counts vertical blanks). Then it
 // wins over the reported rate either way. Otherwise the count may be the compositor's frames,
 // which are ours (GNOME's feedback counts frames shown): their rate is then at most the
 // display's, so it may raise the pacing above the reported rate, never lower it. Pacing slower
@@ -17,6 +17,14 @@
 #include "platform/refresh_estimate.h"
 
 namespace vorlendaze::platform {
+
+// Wayland presentation feedback's kinds (wp_presentation_feedback.kind). Feedback vouches for
+// the display only when its frames were shown at a refresh and timed by the display's clock;
+// HW_COMPLETION alone (GNOME Shell composing in software) says neither.
+namespace feedback_kind {
+constexpr std::uint32_t kVsync = 0x1, kHwClock = 0x2, kHwCompletion = 0x4;
+constexpr bool DisplaysOwn(std::uint32_t kind) { return (kind & kVsync) && (kind & kHwClock); }
+}  // namespace feedback_kind
 
 class PacingRate {
  public:

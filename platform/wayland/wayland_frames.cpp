@@ -47,9 +47,11 @@ void FramePacer::Presented(void* data, struct wp_presentation_feedback* feedback
   const std::uint64_t seconds = (std::uint64_t(seconds_high) << 32) | seconds_low;
   const std::uint64_t count = (std::uint64_t(count_high) << 32) | count_low;
   // A count of 0 is an output without one: nothing to measure with.
-  constexpr std::uint32_t kDisplayTimes = WP_PRESENTATION_FEEDBACK_KIND_VSYNC | WP_PRESENTATION_FEEDBACK_KIND_HW_CLOCK |
-                                          WP_PRESENTATION_FEEDBACK_KIND_HW_COMPLETION;
-  if (count != 0) self->rate_.Shown(seconds * 1'000'000u + nanoseconds / 1000u, count, (flags & kDisplayTimes) != 0);
+  static_assert(feedback_kind::kVsync == WP_PRESENTATION_FEEDBACK_KIND_VSYNC &&
+                feedback_kind::kHwClock == WP_PRESENTATION_FEEDBACK_KIND_HW_CLOCK &&
+                feedback_kind::kHwCompletion == WP_PRESENTATION_FEEDBACK_KIND_HW_COMPLETION);
+  if (count != 0)
+    self->rate_.Shown(seconds * 1'000'000u + nanoseconds / 1000u, count, feedback_kind::DisplaysOwn(flags));
   self->reported_refresh_ns_ = refresh_ns;
   self->Forget(feedback);
 }

@@ -10,7 +10,7 @@
 //
 // The rate is the refresh the compositor's presentation feedback reports, else the output's
 // mode; measured from the feedback's times and sequence (pacing_rate.h) where the compositor
-// flags them as the display's, and otherwise only ever raised by that measure.
+// flags them as the display's (VSYNC and HW_CLOCK), and otherwise only ever raised by that measure.
 #pragma once
 
 #include <wayland-client.h>

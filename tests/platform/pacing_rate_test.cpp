@@ -18,6 +18,15 @@ struct Shown {
   bool vouched;
 };
 
+// What each desktop's feedback says of its frames.
+constexpr std::uint32_t kGnomeKind = feedback_kind::kHwCompletion;  // GNOME Shell 43, software
+constexpr std::uint32_t kSwayHeadlessKind = 0;
+constexpr std::uint32_t kDrmKind = feedback_kind::kVsync | feedback_kind::kHwClock | feedback_kind::kHwCompletion;
+constexpr bool kGnome = feedback_kind::DisplaysOwn(kGnomeKind);
+constexpr bool kSwayHeadless = feedback_kind::DisplaysOwn(kSwayHeadlessKind);
+constexpr bool kDrm = feedback_kind::DisplaysOwn(kDrmKind);
+static_assert(!kGnome && !kSwayHeadless && kDrm);
+
 // `frames` frames `interval_us` apart from `start_us`, each `step` further on the count.
 std::vector<Shown> Frames(int frames, double interval_us, std::uint64_t step, bool vouched,
                        std::uint64_t start_us = 1'000'000, std::uint64_t start_count = 100) {
@@ -49,9 +58,9 @@ struct Case {
 TEST(PacingRate, MeasuresOnlyTheDisplaysOwnRefreshesAndNeverSlowsForOurFrames) {
   // GNOME Shell composing in software: flags 0, the count one per frame it showed, ours 20 a
   // second, its refresh reported as 16.67 ms.
-  const auto gnome_slow = Frames(200, 50'000, 1, false);
+  const auto gnome_slow = Frames(200, 50'000, 1, kGnome);
   // Then the shell is quick again: our frames at the refresh.
-  const auto gnome_recovered = After(gnome_slow, 20'000, 1, 80, k60, 1, false);
+  const auto gnome_recovered = After(gnome_slow, 20'000, 1, 80, k60, 1, kGnome);
   // A 60 Hz display that vouches, then a monitor of 144 Hz (every third refresh shown).
   const auto drm_60 = Frames(40, k60, 1, true);
   const auto drm_144_after_60 = After(drm_60, 500'000, 1000, 144 / 3, 3 * k144, 3, true);
@@ -63,16 +72,16 @@ TEST(PacingRate, MeasuresOnlyTheDisplaysOwnRefreshesAndNeverSlowsForOurFrames) {
   burst = After(burst, std::uint64_t(k60), 1, 40, k60, 1, true);
   // An unvouched counter of a compositor slowed for 6 s in the middle.
   const auto slowed_then_quick =
-      After(After(Frames(60, k60, 1, false), 40'000, 1, 6 * 27, 1e6 / 27, 1, false), 20'000, 1, 60, k60, 1, false);
+      After(After(Frames(60, k60, 1, kGnome), 40'000, 1, 6 * 27, 1e6 / 27, 1, kGnome), 20'000, 1, 60, k60, 1, kGnome);
 
   const std::vector<Case> cases = {
       {"GNOME, slow shell: the reported refresh, not our 20 frames a second", gnome_slow, 60.0, 60.0},
       {"GNOME, quick again", gnome_recovered, 60.0, 60.0},
       {"GNOME slowed for 6 s, then quick", slowed_then_quick, 60.0, 60.0},
       {"GNOME without a reported refresh: the usual rate", gnome_slow, 0.0, 60.0},
-      {"sway headless: flags 0, a commit counter, 60 Hz reported", Frames(120, k60, 1, false), 60.0, 60.0},
-      {"sway headless at 144 Hz, every third refresh", Frames(120, 3 * k144, 1, false), 144.0, 144.0},
-      {"sway on a vouching 144 Hz display, every third refresh", Frames(60, 3 * k144, 3, true), 144.0, 144.0},
+      {"sway headless: flags 0, a commit counter, 60 Hz reported", Frames(120, k60, 1, kSwayHeadless), 60.0, 60.0},
+      {"sway headless at 144 Hz, every third refresh", Frames(120, 3 * k144, 1, kSwayHeadless), 144.0, 144.0},
+      {"sway on a vouching 144 Hz display, every third refresh", Frames(60, 3 * k144, 3, kDrm), 144.0, 144.0},
       {"KWin: no feedback, the output's mode", {}, 60.0, 60.0},
       {"KWin: no feedback, a 75 Hz mode", {}, 75.0, 75.0},
       {"no feedback, no mode", {}, 0.0, 60.0},

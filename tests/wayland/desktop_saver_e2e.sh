@@ -107,10 +107,11 @@ case $scenario in
     ;;
 
   pacing)
-    # Passes a second over 10 s beside the frame callbacks a client that draws on each gets.
+    # Passes a second over 10 s beside the frame callbacks a client that draws on each gets,
+    # 5 s before the saver and 5 s after it (a compositor composing in software gives what the
+    # machine's load leaves it).
     desktop_start
-    read -r client_frames client_seconds < <("$frame_client" 10 "$picture_width" "$picture_height")
-    client_rate=$(python3 -c "print(round($client_frames / $client_seconds, 1))")
+    read -r client_frames client_seconds < <("$frame_client" 5 "$picture_width" "$picture_height")
     start_show_mode WAYLAND_DEBUG=1
     sleep 1
     saver_cpu0=$(cpu_seconds "$saver_pid") compositor_cpu0=$(cpu_seconds "$compositor_pid")
@@ -121,6 +122,8 @@ case $scenario in
     expect_exit 0 5 "$desktop: SIGTERM"
     # The log's first commit is the saver's first frame: the 10 s measured begin about a second after.
     frames=$(commits "$desktop_dir/saver.err" 1.5 11.5)
+    read -r after_frames after_seconds < <("$frame_client" 5 "$picture_width" "$picture_height")
+    client_rate=$(python3 -c "print(round(($client_frames + $after_frames) / ($client_seconds + $after_seconds), 1))")
     saver_rate=$(python3 -c "print(round($frames / 10, 1))")
     echo "$desktop: the saver $saver_rate passes a second, a client drawing on every frame callback $client_rate;" \
          "processor time in 10 s: saver ${saver_cpu} s, compositor ${compositor_cpu} s"
