@@ -20,18 +20,6 @@ desktop_start() {
   if [ "$desktop" = gnome ]; then gnome_start "${width}x$height" "$@"; else kde_start "$width" "$height"; fi
   place_picture "$width" "$height"
 }
-# The saver's surface is up: white in the corner (over the top bar or the desktop) and a colour
-# in the picture.
-painted() {
-  capture "$desktop_dir/shot.ppm" || return 1
-  local corner inside
-  { read -r corner; read -r inside; } < <(pixels "$desktop_dir/shot.ppm" 3,3 "$((left + 5)),$((top + 5))")
-  is_white "$corner" && ! is_white "$inside"
-}
-start_show_mode() {  # start_show_mode [ENV=VALUE...]
-  start_saver "$@"
-  wait_until 20 painted || { cat "$desktop_dir/saver.err" >&2; fail "$desktop: no picture at ($left, $top)"; }
-}
 escape_key() { if [ "$desktop" = gnome ]; then press 1; else press Escape; fi; }
 # cpu_seconds PID: the processor time (user and system) the process has taken so far.
 cpu_seconds() { awk -v hz="$(getconf CLK_TCK)" '{print ($14 + $15) / hz}' "/proc/$1/stat"; }

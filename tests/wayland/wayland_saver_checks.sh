@@ -37,8 +37,8 @@ for n in range(1, 71):
         break
 PY
 }
-# The saver's surface is up: white in the corner (over the desktop's background or panel) and a
-# colour in the picture.
+# The saver's surface is up: white in the corner (over the desktop's background, panel or top
+# bar) and a colour in the picture.
 painted() {
   capture "$desktop_dir/shot.ppm" || return 1
   local corner inside
@@ -47,7 +47,7 @@ painted() {
 }
 start_show_mode() {  # start_show_mode [ENV=VALUE...]
   start_saver "$@"
-  wait_until 15 painted || { cat "$desktop_dir/saver.err" >&2; fail "show mode: no picture at ($left, $top)"; }
+  wait_until 20 painted || { cat "$desktop_dir/saver.err" >&2; fail "show mode: no picture at ($left, $top)"; }
 }
 
 # commits LOG FROM TO: the frames (wl_surface commits with a buffer attached) the saver's
