@@ -26,9 +26,10 @@ Point WaylandBackend::SurfaceToPixels(const OurWindow& window, double x, double 
 }
 
 void WaylandBackend::PointerCameFrom(wl_surface* surface, double x, double y) {
-  if (pending_pointer_ && pending_pointer_->surface != surface) TakePendingPointer();
+  // A place already waiting (the enter read with this motion) is where it came to first.
+  if (pending_pointer_ && (pending_pointer_->surface != surface || pending_pointer_->at)) TakePendingPointer();
   if (!pending_pointer_) pending_pointer_ = PendingPointer{surface, {}, {}};
-  if (!pending_pointer_->at) pending_pointer_->came_from = std::pair{x, y};
+  pending_pointer_->came_from = std::pair{x, y};
 }
 
 void WaylandBackend::PointerAt(wl_surface* surface, double x, double y) {
