@@ -108,8 +108,9 @@ case $scenario in
     compositor_cpu=$(python3 -c "print(round($(cpu_seconds "$compositor_pid") - $compositor_cpu0, 2))")
     kill -TERM "$saver_pid"
     expect_exit 0 5 "$desktop: SIGTERM"
-    # The log's first commit is the saver's first frame: the 10 s measured begin about a second after.
-    frames=$(commits "$desktop_dir/saver.err" 1.5 11.5)
+    # The 10 s measured end as the saver does (the captures that found it painted slow the
+    # compositor before).
+    frames=$(commits "$desktop_dir/saver.err" -10.1 -0.1)
     read -r after_frames after_seconds < <("$frame_client" 5 "$picture_width" "$picture_height")
     client_rate=$(python3 -c "print(round(($client_frames + $after_frames) / ($client_seconds + $after_seconds), 1))")
     saver_rate=$(python3 -c "print(round($frames / 10, 1))")

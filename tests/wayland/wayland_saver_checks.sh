@@ -51,7 +51,7 @@ start_show_mode() {  # start_show_mode [ENV=VALUE...]
 }
 
 # commits LOG FROM TO: the frames (wl_surface commits with a buffer attached) the saver's
-# WAYLAND_DEBUG log shows between FROM and TO seconds after its first.
+# WAYLAND_DEBUG log shows between FROM and TO seconds after its first (negative: before its last).
 commits() {
   python3 - "$@" <<'PY'
 import re, sys
@@ -63,7 +63,7 @@ for line in open(path, errors='replace'):
     if m.group(2) == 'attach': attached = True
     elif attached:
         times.append(float(m.group(1)) / 1000); attached = False
-t0 = times[0] if times else 0
+t0 = (times[0] if start >= 0 else times[-1]) if times else 0
 print(sum(1 for t in times if t0 + start <= t < t0 + end))
 PY
 }
