@@ -113,10 +113,17 @@ case $scenario in
     frames=$(commits "$desktop_dir/saver.err" -10.1 -0.1)
     read -r after_frames after_seconds < <("$frame_client" 5 "$picture_width" "$picture_height")
     client_rate=$(python3 -c "print(round(($client_frames + $after_frames) / ($client_seconds + $after_seconds), 1))")
+    callbacks=$(commits "$desktop_dir/saver.err" -10.1 -0.1 callbacks)
     saver_rate=$(python3 -c "print(round($frames / 10, 1))")
-    echo "$desktop: the saver $saver_rate passes a second, a client drawing on every frame callback $client_rate;" \
-         "processor time in 10 s: saver ${saver_cpu} s, compositor ${compositor_cpu} s"
-    python3 -c "import sys; sys.exit(abs($saver_rate - $client_rate) > 0.1 * $client_rate)" ||
+    echo "$desktop: the saver $saver_rate passes a second on $callbacks frame callbacks in 10 s, a client" \
+         "drawing on every frame callback $client_rate; processor time in 10 s: saver ${saver_cpu} s," \
+         "compositor ${compositor_cpu} s"
+    # Never slower than the callbacks it is given (a pacing that talked itself down waits on).
+    [ $((10 * frames)) -ge $((9 * callbacks)) ] || fail "$desktop: $frames passes on $callbacks frame callbacks"
+    # GNOME Shell composing in software gives the saver's surface fewer callbacks than the
+    # client's when the machine is loaded (both drawn on every one): its rate is only shown.
+    [ "$desktop" = gnome ] ||
+      python3 -c "import sys; sys.exit(abs($saver_rate - $client_rate) > 0.1 * $client_rate)" ||
       fail "$desktop: $saver_rate passes a second, not within 10 % of $client_rate"
     ;;
 

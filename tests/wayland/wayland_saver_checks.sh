@@ -51,19 +51,23 @@ start_show_mode() {  # start_show_mode [ENV=VALUE...]
 }
 
 # commits LOG FROM TO: the frames (wl_surface commits with a buffer attached) the saver's
-# WAYLAND_DEBUG log shows between FROM and TO seconds after its first (negative: before its last).
+# WAYLAND_DEBUG log shows between FROM and TO seconds after its first (negative: before its last);
+# with a fourth argument `callbacks`, the frame callbacks that came in that stretch instead.
 commits() {
   python3 - "$@" <<'PY'
 import re, sys
 path, start, end = sys.argv[1], float(sys.argv[2]), float(sys.argv[3])
-times, attached = [], False
+times, attached, callbacks = [], False, []
 for line in open(path, errors='replace'):
+    done = re.match(r'\[\s*([\d.]+)\]\s+wl_callback@\d+\.done\(', line)
+    if done: callbacks.append(float(done.group(1)) / 1000)
     m = re.match(r'\[\s*([\d.]+)\]\s+->\s+wl_surface@\d+\.(attach|commit)\(', line)
     if not m: continue
     if m.group(2) == 'attach': attached = True
     elif attached:
         times.append(float(m.group(1)) / 1000); attached = False
 t0 = (times[0] if start >= 0 else times[-1]) if times else 0
-print(sum(1 for t in times if t0 + start <= t < t0 + end))
+counted = callbacks if sys.argv[4:] == ['callbacks'] else times
+print(sum(1 for t in counted if t0 + start <= t < t0 + end))
 PY
 }
