@@ -37,7 +37,9 @@ gnome_start() {
   compositor_pid=$!
   desktop_pids+=($compositor_pid)
   started() { gnome_is '!Main.layoutManager._startingUp'; }
-  wait_until 60 started || { tail -n 30 "$desktop_dir/gnome-shell.log" >&2; fail "GNOME Shell did not start"; }
+  # A shell still starting may not heed SIGTERM: the test's end would wait for it.
+  wait_until 60 started ||
+    { tail -n 30 "$desktop_dir/gnome-shell.log" >&2; kill -KILL "$compositor_pid"; fail "GNOME Shell did not start"; }
   gnome_eval 'Main.overview.hide(); Main.messageTray.getSources().forEach(s => s.destroy()); true' >/dev/null
   hidden() { gnome_is '!Main.overview.visible && !Main.overview.animationInProgress'; }
   wait_until 10 hidden || fail "the Overview stays open"
