@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# The saver itself in show mode on headless sway at 1920 × 1080, 60 Hz (pixman renderer), with
+# The saver itself in show mode on a headless desktop at 1920 × 1080, 60 Hz: sway (pixman
+# renderer), GNOME Shell or KWin (software compositing; tests/wayland/*_desktop.sh), with
 # the bundled picture and with a full-screen photo-like one: passes per second and the
 # intervals between frame callbacks (as the saver's WAYLAND_DEBUG log times their arrival),
 # and the CPU time per second of running of the saver and of the compositor.
-#   bench/wayland/wayland_paced_run.sh [BUILD_DIR] [SECONDS]
+#   bench/wayland/wayland_paced_run.sh [BUILD_DIR] [SECONDS] [sway|gnome|kde]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build}" && pwd)
 seconds=${2:-10}
-source "$here/../../tests/wayland/wayland_desktop.sh"
+desktop=${3:-sway}
+case $desktop in
+  sway) source "$here/../../tests/wayland/wayland_desktop.sh"; desktop_start() { sway_start 1920x1080@60Hz; } ;;
+  gnome) source "$here/../../tests/wayland/gnome_desktop.sh"; desktop_start() { gnome_start 1920x1080; } ;;
+  kde) source "$here/../../tests/wayland/kde_desktop.sh"; desktop_start() { kde_start 1920 1080; } ;;
+  *) echo "no desktop $desktop" >&2; exit 2 ;;
+esac
 
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
@@ -16,7 +23,7 @@ cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 # run NAME FOLDER: the saver from FOLDER (with its Screensaver.bmp) for $seconds, measured.
 run() {
   local name=$1 folder=$2 log=$desktop_dir/run.log
-  sway_start 1920x1080@60Hz
+  desktop_start
   WAYLAND_DEBUG=1 "$folder/vorlendaze" 2>"$log" &
   local saver=$!
   sleep 2  # past the first paint
@@ -43,7 +50,7 @@ rate = len(gaps) / ((done[-1] - done[0]) / 1000)
 share = lambda t: 100.0 * int(t) / int(ticks) / elapsed
 print(f"{name:34s} {rate:6.1f} passes/s  interval median {statistics.median(gaps):5.1f} ms  "
       f"p99 {gaps[int(len(gaps) * 0.99)]:5.1f} ms  max {gaps[-1]:5.1f} ms  CPU saver {share(saver):5.1f} %  "
-      f"sway {share(sway):5.1f} %")
+      f"compositor {share(sway):5.1f} %")
 PY
 }
 
@@ -53,7 +60,7 @@ cp "$build/bin/vorlendaze" "$build/bin/Screensaver.bmp" "$pictures/bundled/"
 cp "$build/bin/vorlendaze" "$pictures/photo/"
 "$build/bin/vorlendaze_bench_picture" photo-like "$pictures/photo/Screensaver.bmp"
 
-echo "1920 x 1080 headless sway, 60 Hz, pixman, $seconds s each, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "1920 x 1080 headless $desktop, 60 Hz, $seconds s each, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 run "bundled 800 x 600 picture" "$pictures/bundled"
 run "full-screen photo-like picture" "$pictures/photo"
 rm -rf "$pictures"

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/backend.h"
@@ -103,6 +104,18 @@ class WaylandBackend final : public Backend, private InputEvents {
   bool HidesPointer(wl_surface* surface) override;
   void PointerAt(wl_surface* surface, double x, double y) override;
   void PointerLeft(wl_surface* surface) override;
+  void PointerCameFrom(wl_surface* surface, double x, double y) override;
+  // The pointer's place is taken once the events read with it are in: a compositor may send it
+  // in the units of a new scale before the configure of the surface's new size (KWin).
+  struct PendingPointer {
+    wl_surface* surface = nullptr;
+    std::optional<std::pair<double, double>> came_from, at;
+  };
+  std::optional<PendingPointer> pending_pointer_;
+  void TakePendingPointer();
+  void TakePointerCameFrom(wl_surface* surface, double x, double y);
+  void TakePointerAt(wl_surface* surface, double x, double y);
+  Point SurfaceToPixels(const OurWindow& window, double x, double y) const;
   void KeyPressed(wl_surface* surface, std::uint32_t key) override;
 
   std::unique_ptr<Connection> connection_;

@@ -17,6 +17,8 @@
 #include "platform/wayland/wayland_layer_shell.h"
 #include "platform/wayland/wayland_seat.h"
 #include "presentation-time-client-protocol.h"
+#include "relative-pointer-unstable-v1-client-protocol.h"
+#include "xdg-activation-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
 
 namespace vorlendaze::platform::wayland {
@@ -133,6 +135,8 @@ Connection::~Connection() {
       wl_output_destroy(output->output);
   }
   if (fractional_scale_) wp_fractional_scale_manager_v1_destroy(fractional_scale_);
+  if (relative_pointer_) zwp_relative_pointer_manager_v1_destroy(relative_pointer_);
+  if (activation_) xdg_activation_v1_destroy(activation_);
   if (presentation_) wp_presentation_destroy(presentation_);
   if (viewporter_) wp_viewporter_destroy(viewporter_);
   if (wm_base_) xdg_wm_base_destroy(wm_base_);
@@ -166,6 +170,11 @@ void Connection::Global(void* data, wl_registry* registry, std::uint32_t name, c
   } else if (which == wp_fractional_scale_manager_v1_interface.name && !self->fractional_scale_) {
     self->fractional_scale_ = Bind<wp_fractional_scale_manager_v1>(
         registry, name, &wp_fractional_scale_manager_v1_interface, version, 1);
+  } else if (which == zwp_relative_pointer_manager_v1_interface.name && !self->relative_pointer_) {
+    self->relative_pointer_ = Bind<zwp_relative_pointer_manager_v1>(
+        registry, name, &zwp_relative_pointer_manager_v1_interface, version, 1);
+  } else if (which == xdg_activation_v1_interface.name && !self->activation_) {
+    self->activation_ = Bind<xdg_activation_v1>(registry, name, &xdg_activation_v1_interface, version, 1);
   } else if (which == wl_output_interface.name && version >= 2) {
     auto output = std::make_unique<Output>();
     output->name = name;
@@ -174,7 +183,7 @@ void Connection::Global(void* data, wl_registry* registry, std::uint32_t name, c
     self->outputs_.push_back(std::move(output));
   } else if (which == wl_seat_interface.name) {
     auto* seat = Bind<wl_seat>(registry, name, &wl_seat_interface, version, kSeatVersion);
-    self->seats_.push_back(std::make_unique<Seat>(name, seat, self->input_events_));
+    self->seats_.push_back(std::make_unique<Seat>(name, seat, self->input_events_, self->relative_pointer_));
   }
 }
 

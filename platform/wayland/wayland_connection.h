@@ -19,6 +19,8 @@ struct xdg_wm_base;
 struct wp_viewporter;
 struct wp_presentation;
 struct wp_fractional_scale_manager_v1;
+struct zwp_relative_pointer_manager_v1;
+struct xdg_activation_v1;
 
 namespace vorlendaze::platform::wayland {
 
@@ -56,6 +58,8 @@ class Connection {
   wp_viewporter* Viewporter() const { return viewporter_; }
   wp_presentation* Presentation() const { return presentation_; }  // may be none
   wp_fractional_scale_manager_v1* FractionalScale() const { return fractional_scale_; }
+  zwp_relative_pointer_manager_v1* RelativePointer() const { return relative_pointer_; }  // may be none
+  xdg_activation_v1* Activation() const { return activation_; }  // may be none
   const std::vector<std::unique_ptr<Output>>& Outputs() const { return outputs_; }
   Output* FindOutput(wl_output* output) const;
 
@@ -90,6 +94,8 @@ class Connection {
   wp_viewporter* viewporter_ = nullptr;
   wp_presentation* presentation_ = nullptr;
   wp_fractional_scale_manager_v1* fractional_scale_ = nullptr;
+  zwp_relative_pointer_manager_v1* relative_pointer_ = nullptr;
+  xdg_activation_v1* activation_ = nullptr;
   std::vector<std::unique_ptr<Output>> outputs_;
   std::vector<std::unique_ptr<Seat>> seats_;
   InputEvents* input_events_ = nullptr;

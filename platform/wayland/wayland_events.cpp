@@ -18,14 +18,56 @@ bool WaylandBackend::HidesPointer(wl_surface* surface) {
   return window && window->cursor == Cursor::Hidden;
 }
 
-void WaylandBackend::PointerAt(wl_surface* surface, double x, double y) {
-  OurWindow* found = FindBySurface(surface);
-  if (!found) return;
+Point WaylandBackend::SurfaceToPixels(const OurWindow& window, double x, double y) const {
   // Surface units to the output's pixels, which are the window's.
-  const Placement& where = found->cover->Where();
+  const Placement& where = window.cover->Where();
   const double sx = where.logical.width > 0 ? double(where.pixels.width) / where.logical.width : 1.0;
   const double sy = where.logical.height > 0 ? double(where.pixels.height) / where.logical.height : 1.0;
-  const Point at{std::int32_t(std::floor(x * sx)), std::int32_t(std::floor(y * sy))};
+  return Point{std::int32_t(std::floor(x * sx)), std::int32_t(std::floor(y * sy))};
+}
+
+void WaylandBackend::PointerCameFrom(wl_surface* surface, double x, double y) {
+  // A place already waiting (the enter read with this motion) is where it came to first.
+  if (pending_pointer_ && (pending_pointer_->surface != surface || pending_pointer_->at)) TakePendingPointer();
+  if (!pending_pointer_) pending_pointer_ = PendingPointer{surface, {}, {}};
+  pending_pointer_->came_from = std::pair{x, y};
+}
+
+void WaylandBackend::PointerAt(wl_surface* surface, double x, double y) {
+  if (pending_pointer_ && pending_pointer_->surface != surface) TakePendingPointer();
+  if (!pending_pointer_) pending_pointer_ = PendingPointer{surface, {}, {}};
+  pending_pointer_->at = std::pair{x, y};
+}
+
+void WaylandBackend::TakePendingPointer() {
+  if (!pending_pointer_) return;
+  const PendingPointer pending = *pending_pointer_;
+  pending_pointer_.reset();
+  if (pending.came_from) TakePointerCameFrom(pending.surface, pending.came_from->first, pending.came_from->second);
+  if (pending.at) TakePointerAt(pending.surface, pending.at->first, pending.at->second);
+}
+
+void WaylandBackend::TakePointerCameFrom(wl_surface* surface, double x, double y) {
+  const OurWindow* found = FindBySurface(surface);
+  // Only while the pointer is still where it was first seen: that place was where it entered
+  // after moving, not where it stood.
+  if (!found || !first_seen_ || pointer_ != first_seen_) return;
+  const Point from = SurfaceToPixels(*found, x, y);
+  const std::int32_t dx = from.x - first_seen_->x, dy = from.y - first_seen_->y;
+  for (auto& [id, region] : regions_) {
+    const Rect& b = region.bounds;
+    // The regions placed around where it was first seen move with it.
+    if (b.left != first_seen_->x - b.Width() / 2 || b.top != first_seen_->y - b.Height() / 2) continue;
+    region.bounds = Rect{b.left + dx, b.top + dy, b.right + dx, b.bottom + dy};
+  }
+  first_seen_ = from;
+  pointer_ = from;
+}
+
+void WaylandBackend::TakePointerAt(wl_surface* surface, double x, double y) {
+  OurWindow* found = FindBySurface(surface);
+  if (!found) return;
+  const Point at = SurfaceToPixels(*found, x, y);
   pointer_ = at;
   if (!first_seen_) {
     first_seen_ = at;
@@ -48,6 +90,7 @@ void WaylandBackend::PointerAt(wl_surface* surface, double x, double y) {
 }
 
 void WaylandBackend::PointerLeft(wl_surface* surface) {
+  TakePendingPointer();
   OurWindow* found = FindBySurface(surface);
   if (!found) return;
   pointer_.reset();
@@ -67,6 +110,7 @@ void WaylandBackend::KeyPressed(wl_surface* surface, std::uint32_t key) {
 // ---- the loop ----
 
 bool WaylandBackend::DeliverDue() {
+  TakePendingPointer();
   bool delivered = false;
   OurWindow* main = MainWindow();
   // Until a window exists the signal stays in the pipe, to be delivered to it.

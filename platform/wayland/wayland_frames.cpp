@@ -23,11 +23,9 @@ FramePacer::~FramePacer() {
 }
 
 double FramePacer::RefreshHz() const {
-  if (const std::optional<double> measured = measured_.RefreshHz()) return *measured;
-  if (reported_refresh_ns_ != 0) return 1e9 / double(reported_refresh_ns_);
+  if (reported_refresh_ns_ != 0) return rate_.Hz(1e9 / double(reported_refresh_ns_));
   const Output* output = cover_.OnOutput();
-  const double hz = output ? output->RefreshHz() : 0.0;
-  return hz > 0 ? hz : kAssumedRefreshHz;
+  return rate_.Hz(output ? output->RefreshHz() : 0.0);
 }
 
 void FramePacer::Forget(struct wp_presentation_feedback* feedback) {
@@ -37,12 +35,16 @@ void FramePacer::Forget(struct wp_presentation_feedback* feedback) {
 
 void FramePacer::Presented(void* data, struct wp_presentation_feedback* feedback, std::uint32_t seconds_high,
                            std::uint32_t seconds_low, std::uint32_t nanoseconds, std::uint32_t refresh_ns,
-                           std::uint32_t count_high, std::uint32_t count_low, std::uint32_t) {
+                           std::uint32_t count_high, std::uint32_t count_low, std::uint32_t flags) {
   auto* self = static_cast<FramePacer*>(data);
   const std::uint64_t seconds = (std::uint64_t(seconds_high) << 32) | seconds_low;
   const std::uint64_t count = (std::uint64_t(count_high) << 32) | count_low;
   // A count of 0 is an output without one: nothing to measure with.
-  if (count != 0) self->measured_.Shown(seconds * 1'000'000u + nanoseconds / 1000u, count);
+  static_assert(feedback_kind::kVsync == WP_PRESENTATION_FEEDBACK_KIND_VSYNC &&
+                feedback_kind::kHwClock == WP_PRESENTATION_FEEDBACK_KIND_HW_CLOCK &&
+                feedback_kind::kHwCompletion == WP_PRESENTATION_FEEDBACK_KIND_HW_COMPLETION);
+  if (count != 0)
+    self->rate_.Shown(seconds * 1'000'000u + nanoseconds / 1000u, count, feedback_kind::DisplaysOwn(flags));
   self->reported_refresh_ns_ = refresh_ns;
   self->Forget(feedback);
 }

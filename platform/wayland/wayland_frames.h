@@ -8,9 +8,9 @@
 // (wlroots' headless outputs tick every whole millisecond) still gets no more than its rate.
 // A compositor that shows the surface nowhere sends no callbacks: the passes stop with it.
 //
-// The rate is the output's as measured from the compositor's presentation feedback (when and
-// at which refresh each frame was shown, refresh_estimate.h) once that settles, else the
-// refresh the feedback reports, else the output's mode.
+// The rate is the refresh the compositor's presentation feedback reports, else the output's
+// mode; measured from the feedback's times and sequence (pacing_rate.h) where the compositor
+// flags them as the display's (VSYNC and HW_CLOCK), and otherwise only ever raised by that measure.
 #pragma once
 
 #include <wayland-client.h>
@@ -22,8 +22,8 @@ struct wp_presentation_feedback;
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/pacing_rate.h"
 #include "platform/pass_clock.h"
-#include "platform/refresh_estimate.h"
 #include "platform/wayland/wayland_buffers.h"
 #include "platform/wayland/wayland_connection.h"
 #include "platform/wayland/wayland_surface.h"
@@ -71,7 +71,7 @@ class FramePacer {
   std::uint64_t frames_shown_ = 0;
   // Presentation feedback asked for and not yet answered; what the answers told.
   std::vector<wp_presentation_feedback*> feedback_;
-  RefreshEstimate measured_;
+  PacingRate rate_;
   std::uint32_t reported_refresh_ns_ = 0;  // 0: none reported (an output of no fixed rate)
 };
 

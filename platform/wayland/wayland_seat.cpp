@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "relative-pointer-unstable-v1-client-protocol.h"
+
 namespace vorlendaze::platform::wayland {
 
 namespace {
@@ -10,7 +12,6 @@ void SeatName(void*, wl_seat*, const char*) {}
 
 void PointerButton(void*, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {}
 void PointerAxis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
-void PointerFrame(void*, wl_pointer*) {}
 void PointerAxisSource(void*, wl_pointer*, std::uint32_t) {}
 void PointerAxisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
 void PointerAxisDiscrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
@@ -23,7 +24,8 @@ void RepeatInfo(void*, wl_keyboard*, std::int32_t, std::int32_t) {}
 
 }  // namespace
 
-Seat::Seat(std::uint32_t name, wl_seat* seat, InputEvents* events) : name_(name), seat_(seat), events_(events) {
+Seat::Seat(std::uint32_t name, wl_seat* seat, InputEvents* events, zwp_relative_pointer_manager_v1* const& relative)
+    : name_(name), seat_(seat), events_(events), relative_manager_(relative) {
   static const wl_seat_listener listener = {Capabilities, SeatName};
   wl_seat_add_listener(seat_, &listener, this);
 }
@@ -39,6 +41,8 @@ Seat::~Seat() {
 
 void Seat::ReleasePointer() {
   if (!pointer_) return;
+  if (relative_) zwp_relative_pointer_v1_destroy(relative_);
+  relative_ = nullptr;
   // A pointer that goes away is not one that moved off the square.
   if (wl_pointer_get_version(pointer_) >= WL_POINTER_RELEASE_SINCE_VERSION)
     wl_pointer_release(pointer_);
@@ -68,6 +72,11 @@ void Seat::Capabilities(void* data, wl_seat* seat, std::uint32_t capabilities) {
                                                  PointerAxisDiscrete, PointerAxisValue120};
     self->pointer_ = wl_seat_get_pointer(seat);
     wl_pointer_add_listener(self->pointer_, &listener, self);
+    if (self->relative_manager_) {
+      static const zwp_relative_pointer_v1_listener relative_listener = {RelativeMotion};
+      self->relative_ = zwp_relative_pointer_manager_v1_get_relative_pointer(self->relative_manager_, self->pointer_);
+      zwp_relative_pointer_v1_add_listener(self->relative_, &relative_listener, self);
+    }
   } else if (!pointer) {
     self->ReleasePointer();
   }
@@ -84,6 +93,9 @@ void Seat::PointerEnter(void* data, wl_pointer* pointer, std::uint32_t serial, w
                         wl_fixed_t y) {
   auto* self = static_cast<Seat*>(data);
   self->pointer_focus_ = surface;
+  self->moved_since_enter_ = false;
+  self->relative_seen_ = false;
+  self->motion_.reset();
   if (!self->events_ || !surface) return;
   // The cursor image is the client's business on each enter; none at all hides it.
   if (self->events_->HidesPointer(surface)) wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);
@@ -96,10 +108,36 @@ void Seat::PointerLeave(void* data, wl_pointer*, std::uint32_t, wl_surface* surf
   if (self->events_ && surface) self->events_->PointerLeft(surface);
 }
 
-void Seat::PointerMotion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+void Seat::PointerMotion(void* data, wl_pointer* pointer, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
   auto* self = static_cast<Seat*>(data);
-  if (self->events_ && self->pointer_focus_)
-    self->events_->PointerAt(self->pointer_focus_, wl_fixed_to_double(x), wl_fixed_to_double(y));
+  self->motion_ = Motion{wl_fixed_to_double(x), wl_fixed_to_double(y)};
+  // Without frames (a seat before version 5) each event stands alone.
+  if (wl_pointer_get_version(pointer) < WL_POINTER_FRAME_SINCE_VERSION) PointerFrame(data, pointer);
+}
+
+void Seat::PointerFrame(void* data, wl_pointer*) {
+  // The relative motion may come before or after the motion in the frame (wlroots, Mutter).
+  auto* self = static_cast<Seat*>(data);
+  const std::optional<Motion> motion = self->motion_;
+  const bool relative = self->relative_seen_;
+  // Only a relative motion in the same frame as the motion: one alone moved nothing here.
+  self->motion_.reset();
+  self->relative_seen_ = false;
+  if (!motion || !self->events_ || !self->pointer_focus_) return;
+  if (!self->moved_since_enter_ && relative)
+    self->events_->PointerCameFrom(self->pointer_focus_, motion->x - self->relative_dx_, motion->y - self->relative_dy_);
+  self->moved_since_enter_ = true;
+  self->events_->PointerAt(self->pointer_focus_, motion->x, motion->y);
+}
+
+void Seat::RelativeMotion(void* data, zwp_relative_pointer_v1*, std::uint32_t, std::uint32_t, wl_fixed_t dx,
+                          wl_fixed_t dy, wl_fixed_t, wl_fixed_t) {
+  auto* self = static_cast<Seat*>(data);
+  // The motion is sent beside it: only the first since the enter is of use.
+  if (self->moved_since_enter_ || self->relative_seen_) return;
+  self->relative_seen_ = true;
+  self->relative_dx_ = wl_fixed_to_double(dx);
+  self->relative_dy_ = wl_fixed_to_double(dy);
 }
 
 void Seat::KeyboardEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {

@@ -1,10 +1,12 @@
 #include "platform/wayland/wayland_surface.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "fractional-scale-v1-client-protocol.h"
 #include "platform/wayland/wayland_layer_shell.h"
 #include "viewporter-client-protocol.h"
+#include "xdg-activation-v1-client-protocol.h"
 
 namespace vorlendaze::platform::wayland {
 
@@ -46,6 +48,9 @@ Cover::Cover(Connection& connection) : connection_(connection) {
                                                             ToplevelCapabilities};
     xdg_toplevel_add_listener(toplevel_, &toplevel_listener, this);
     xdg_toplevel_set_app_id(toplevel_, "vorlendaze");
+    // The launcher's token is for this program's window; none of its children's.
+    if (const char* token = std::getenv("XDG_ACTIVATION_TOKEN")) activation_token_ = token;
+    unsetenv("XDG_ACTIVATION_TOKEN");
     xdg_toplevel_set_fullscreen(toplevel_, nullptr);
   }
   wl_surface_commit(surface_);
@@ -134,8 +139,32 @@ void Cover::LayerClosed(void* data, zwlr_layer_surface_v1*) {
   if (self->on_close) self->on_close();
 }
 
-void Cover::ToplevelConfigure(void* data, xdg_toplevel*, std::int32_t width, std::int32_t height, wl_array*) {
-  static_cast<Cover*>(data)->toplevel_size_ = Size{width, height};
+void Cover::ToplevelConfigure(void* data, xdg_toplevel*, std::int32_t width, std::int32_t height, wl_array* states) {
+  auto* self = static_cast<Cover*>(data);
+  self->toplevel_size_ = Size{width, height};
+  bool fullscreen = false, activated = false;
+  const auto* state = static_cast<const std::uint32_t*>(states->data);
+  for (std::size_t i = 0; i < states->size / sizeof *state; ++i) {
+    fullscreen |= state[i] == XDG_TOPLEVEL_STATE_FULLSCREEN;
+    activated |= state[i] == XDG_TOPLEVEL_STATE_ACTIVATED;
+  }
+  self->active_ = fullscreen && activated;
+  if (self->active_) self->asked_ = false;
+}
+
+void Cover::AskToBeShownIfInactive() {
+  // Asked once each time it is found inactive, and only once it is on an output: a compositor
+  // activates a mapped window only.
+  if (!toplevel_ || active_ || asked_ || entered_.empty()) return;
+  asked_ = true;
+  if (!activation_token_.empty() && connection_.Activation()) {
+    xdg_activation_v1_activate(connection_.Activation(), activation_token_.c_str(), surface_);
+    activation_token_.clear();  // good for one activation
+  } else {
+    xdg_toplevel_set_fullscreen(toplevel_, nullptr);
+    wl_surface_commit(surface_);
+  }
+  connection_.Flush();
 }
 
 void Cover::XdgConfigure(void* data, xdg_surface* surface, std::uint32_t serial) {
@@ -144,6 +173,7 @@ void Cover::XdgConfigure(void* data, xdg_surface* surface, std::uint32_t serial)
   self->configured_size_ = self->toplevel_size_;
   self->configured_ = true;
   self->Place();
+  self->AskToBeShownIfInactive();
 }
 
 void Cover::ToplevelClose(void* data, xdg_toplevel*) {
@@ -156,6 +186,7 @@ void Cover::Enter(void* data, wl_surface*, wl_output* output) {
   std::erase(self->entered_, output);
   self->entered_.push_back(output);
   self->Place();
+  self->AskToBeShownIfInactive();
 }
 
 void Cover::Leave(void* data, wl_surface*, wl_output* output) {

@@ -1,6 +1,9 @@
 // The surface that covers the output: a layer-shell surface on the overlay layer, anchored to
 // every edge, over the panels and taking the keyboard; where the compositor has no layer-shell
 // (GNOME, Weston), an xdg-shell toplevel made fullscreen. Which output: the compositor's choice.
+// A toplevel shown but not active (GNOME's Overview shows it as a thumbnail) asks to be: with
+// the activation token its launcher gave it (XDG_ACTIVATION_TOKEN), else by asking for
+// fullscreen again.
 #pragma once
 
 #include <wayland-client.h>
@@ -67,6 +70,7 @@ class Cover {
   static void Leave(void* data, wl_surface* surface, wl_output* output);
   static void PreferredScale(void* data, wp_fractional_scale_v1* fractional, std::uint32_t scale);
   void Place();
+  void AskToBeShownIfInactive();
 
   Connection& connection_;
   wl_surface* surface_ = nullptr;
@@ -76,6 +80,9 @@ class Cover {
   wp_viewport* viewport_ = nullptr;
   wp_fractional_scale_v1* fractional_ = nullptr;
   bool configured_ = false;
+  bool active_ = false;    // an xdg toplevel's last configure said activated and fullscreen
+  bool asked_ = false;     // since it last was
+  std::string activation_token_;
   bool closed_ = false;
   Size configured_size_;        // logical, as configured (0: ours to choose)
   Size toplevel_size_;          // an xdg toplevel's size, applied at its surface's configure

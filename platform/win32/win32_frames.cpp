@@ -6,7 +6,8 @@
 // waited for with a high-resolution waitable timer inside MsgWaitForMultipleObjectsEx, so
 // messages are handled meanwhile. Where the desktop composes (DWM), the last half refresh
 // is waited for with DwmFlush, which returns once the composed frame is out, and the clock
-// follows the refreshes it reports. Under Wine DwmFlush may return at once: the clock alone
+// follows the refreshes it reports: their phase, never their rate, which stays the mode's
+// (pacing_rate.h: frames we are shown never slow the pacing). Under Wine DwmFlush may return at once: the clock alone
 // then keeps the rate.
 #include <dwmapi.h>
 

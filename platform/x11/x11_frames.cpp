@@ -16,6 +16,13 @@ namespace {
 // is not waited for any longer.
 constexpr std::uint64_t kGiveUpAfterRefreshes = 6;
 
+// Xwayland's MSC advances with the compositor's frame callbacks for the window: it counts the
+// frames shown, ours among them, not the display's refreshes.
+bool IsXwayland(Display* display) {
+  int opcode = 0, event_base = 0, error_base = 0;
+  return XQueryExtension(display, "XWAYLAND", &opcode, &event_base, &error_base);
+}
+
 }  // namespace
 
 PresentExtension QueryPresentExtension(Display* display) {
@@ -29,7 +36,8 @@ FramePacer::FramePacer(Display* display, PresentExtension present, Window window
     : display_(display),
       present_(present),
       window_(window),
-      display_hz_(refresh_hz) {
+      display_hz_(refresh_hz),
+      msc_counts_refreshes_(!IsXwayland(display)) {
   ChooseRate();
   if (!present_.Available()) return;
   ErrorTrap trap(display_);
@@ -114,21 +122,20 @@ std::optional<std::uint64_t> FramePacer::WakeAtNs() const {
 }
 
 void FramePacer::ChooseRate() {
-  const std::optional<double> measured = measured_.RefreshHz();
-  const double hz = measured ? *measured : display_hz_ > 0 ? display_hz_ : kAssumedRefreshHz;
+  const double hz = rate_.Hz(display_hz_);
   refreshes_per_pass_ = std::uint64_t(RefreshesPerPass(hz));
   period_ns_ = std::uint64_t(1e9 / hz);
 }
 
 void FramePacer::DisplayChanged(double refresh_hz) {
   display_hz_ = refresh_hz;
-  measured_.Reset();  // the frames shown so far were another display's, or another mode's
+  rate_.Reset();  // the frames shown so far were another display's, or another mode's
   ChooseRate();
 }
 
 void FramePacer::Completed(std::uint32_t serial, std::uint64_t ust, std::uint64_t msc) {
   // Every shown frame tells the rate, the ones given up on too.
-  measured_.Shown(ust, msc);
+  rate_.Shown(ust, msc, msc_counts_refreshes_);
   ChooseRate();
   if (serial != serial_) return;
   last_msc_ = msc;

@@ -10,7 +10,8 @@
 //
 // The rate passes are paced by is RandR's figure until the server's reports of shown frames
 // (their UST and MSC) agree on one: then the measured rate, which is the display's real one
-// where RandR has none or a wrong one (a virtual server, a mode's made-up timings).
+// where RandR has none or a wrong one (a virtual server, a mode's made-up timings). Under
+// Xwayland, whose MSC counts the compositor's frames, the measure may only raise RandR's rate.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -20,8 +21,8 @@
 #include <optional>
 
 #include "platform/backend.h"
+#include "platform/pacing_rate.h"
 #include "platform/pass_clock.h"
-#include "platform/refresh_estimate.h"
 #include "platform/x11/x11_shm.h"
 
 namespace vorlendaze::platform::x11 {
@@ -66,7 +67,8 @@ class FramePacer {
   // The rate passes follow: the measured one once it settles, else RandR's, else the usual.
   void ChooseRate();
   double display_hz_;
-  RefreshEstimate measured_;
+  bool msc_counts_refreshes_;  // not under Xwayland (pacing_rate.h)
+  PacingRate rate_;
   std::uint64_t refreshes_per_pass_ = 1;
   std::uint64_t period_ns_ = 0;
   bool window_gone_ = false;

@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# The saver's show mode end to end on the desktops most users run: GNOME Shell (xdg-shell
+# fullscreen, over its top bar) and KDE Plasma's KWin (layer-shell overlay), each headless and
+# started here (gnome_desktop.sh, kde_desktop.sh). Captures are the desktop's own; frames are
+# counted from outside in the saver's WAYLAND_DEBUG log, beside what the compositor gives a
+# client that draws on every frame callback (wayland_frame_client).
+#   desktop_saver_e2e.sh gnome|kde SCENARIO SAVER FRAME_CLIENT CYCLE_STATES
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+desktop=$1 scenario=$2 saver=$3 frame_client=$4 cycle_states=$5
+case $desktop in
+  gnome) source "$here/gnome_desktop.sh" ;;
+  kde) source "$here/kde_desktop.sh" ;;
+  *) echo "no desktop $desktop" >&2; exit 2 ;;
+esac
+source "$here/wayland_saver_checks.sh"
+
+width=1920 height=1080
+desktop_start() {
+  if [ "$desktop" = gnome ]; then gnome_start "${width}x$height" "$@"; else kde_start "$width" "$height"; fi
+  place_picture "$width" "$height"
+}
+escape_key() { if [ "$desktop" = gnome ]; then press 1; else press Escape; fi; }
+# cpu_seconds PID: the processor time (user and system) the process has taken so far.
+cpu_seconds() { awk -v hz="$(getconf CLK_TCK)" '{print ($14 + $15) / hz}' "/proc/$1/stat"; }
+
+case $scenario in
+  show)
+    desktop_start
+    [ "$desktop" = gnome ] && { start_input; point_at 200 900; }
+    [ "$desktop" = kde ] && point_at 200 900
+    start_show_mode
+    capture "$desktop_dir/one.ppm"
+    first=$(pass_state "$desktop_dir/one.ppm")
+    [ -n "$first" ] || fail "$desktop: the picture at ($left, $top) is no pass state of it"
+    # White over the top bar, around the picture, in the far corner.
+    for point in 3,3 960,12 1900,20 "$((left - 1)),$((top + 10))" "$((left + picture_width)),$((top + 10))" \
+                 "$((left + 10)),$((top - 1))" "$((left + 10)),$((top + picture_height))" 1919,1079; do
+      is_white "$(pixels "$desktop_dir/one.ppm" "$point")" || fail "$desktop: ($point) is $(pixels "$desktop_dir/one.ppm" "$point"), not white"
+    done
+    moved() { capture "$desktop_dir/two.ppm"; second=$(pass_state "$desktop_dir/two.ppm"); [ -n "$second" ] && [ "$second" != "$first" ]; }
+    wait_until 10 moved || fail "$desktop: the states did not change: pass $first, then ${second:-none}"
+    escape_key
+    expect_exit 0 5 "$desktop: Escape"
+    ;;
+
+  pointer)
+    desktop_start
+    [ "$desktop" = gnome ] && start_input
+    point_at 640 400
+    start_show_mode
+    # A first small motion: still running (the square is around where the pointer stood).
+    if [ "$desktop" = gnome ]; then move_by 5 5; else point_at 645 405; fi
+    expect_still_running 0.5 "$desktop: the pointer moved 5 px"
+    if [ "$desktop" = gnome ]; then move_by 20 0; else point_at 665 405; fi
+    expect_exit 0 5 "$desktop: the pointer out of the square"
+    ;;
+
+  pointer-first-move)
+    # A still pointer the surface hears nothing of until it moves: a first movement of 20 px
+    # leaves the square around where it stood.
+    desktop_start
+    [ "$desktop" = gnome ] && start_input
+    point_at 640 400
+    start_show_mode
+    sleep 0.5
+    if [ "$desktop" = gnome ]; then move_by 20 0; else point_at 660 400; fi
+    expect_exit 0 5 "$desktop: a first movement of 20 px"
+    ;;
+
+  outputs)
+    # A scale change and a mode (or monitor) change while it shows: it goes on, then SIGTERM.
+    if [ "$desktop" = gnome ]; then desktop_start 1280x720; else desktop_start; fi
+    start_show_mode
+    if [ "$desktop" = gnome ]; then
+      /usr/bin/python3 "$here/gnome_monitors.py" scale 2 || fail "gnome: no scale 2"
+      expect_still_running 2 "gnome: scale 2"
+      first_monitor=$(/usr/bin/python3 "$here/gnome_monitors.py" list | awk 'NR == 1 {print $1}')
+      /usr/bin/python3 "$here/gnome_monitors.py" only "$first_monitor" || fail "gnome: the second monitor not turned off"
+      expect_still_running 2 "gnome: a monitor turned off"
+      /usr/bin/python3 "$here/gnome_monitors.py" scale 1 || fail "gnome: no scale 1"
+      expect_still_running 2 "gnome: scale 1, the monitor on again"
+    else
+      kde_output_scale 2 || fail "kde: no scale 2: $(cat "$desktop_dir/kscreen.log")"
+      expect_still_running 2 "kde: scale 2"
+      kde_output_mode 1600 900
+      expect_still_running 2 "kde: a 1600 × 900 mode"
+      # (Back at scale 1 KWin sends the pointer a leave of the surface: it left the square.)
+      width=1600 height=900
+    fi
+    place_picture "$width" "$height"
+    wait_until 10 painted || fail "$desktop: not painted after the output changes"
+    kill -TERM "$saver_pid"
+    expect_exit 0 5 "$desktop: SIGTERM"
+    ;;
+
+  pacing)
+    # Passes a second over 10 s beside the frame callbacks a client that draws on each gets,
+    # 5 s before the saver and 5 s after it (a compositor composing in software gives what the
+    # machine's load leaves it).
+    desktop_start
+    read -r client_frames client_seconds < <("$frame_client" 5 "$picture_width" "$picture_height")
+    start_show_mode WAYLAND_DEBUG=1
+    sleep 1
+    saver_cpu0=$(cpu_seconds "$saver_pid") compositor_cpu0=$(cpu_seconds "$compositor_pid")
+    sleep 10
+    saver_cpu=$(python3 -c "print(round($(cpu_seconds "$saver_pid") - $saver_cpu0, 2))")
+    compositor_cpu=$(python3 -c "print(round($(cpu_seconds "$compositor_pid") - $compositor_cpu0, 2))")
+    kill -TERM "$saver_pid"
+    expect_exit 0 5 "$desktop: SIGTERM"
+    # The 10 s measured end as the saver does (the captures that found it painted slow the
+    # compositor before).
+    frames=$(commits "$desktop_dir/saver.err" -10.1 -0.1)
+    read -r after_frames after_seconds < <("$frame_client" 5 "$picture_width" "$picture_height")
+    client_rate=$(python3 -c "print(round(($client_frames + $after_frames) / ($client_seconds + $after_seconds), 1))")
+    callbacks=$(commits "$desktop_dir/saver.err" -10.1 -0.1 callbacks)
+    saver_rate=$(python3 -c "print(round($frames / 10, 1))")
+    echo "$desktop: the saver $saver_rate passes a second on $callbacks frame callbacks in 10 s, a client" \
+         "drawing on every frame callback $client_rate; processor time in 10 s: saver ${saver_cpu} s," \
+         "compositor ${compositor_cpu} s"
+    # Never slower than the callbacks it is given (a pacing that talked itself down waits on).
+    [ $((10 * frames)) -ge $((9 * callbacks)) ] || fail "$desktop: $frames passes on $callbacks frame callbacks"
+    # GNOME Shell composing in software gives the saver's surface fewer callbacks than the
+    # client's when the machine is loaded (both drawn on every one): its rate is only shown.
+    [ "$desktop" = gnome ] ||
+      python3 -c "import sys; sys.exit(abs($saver_rate - $client_rate) > 0.1 * $client_rate)" ||
+      fail "$desktop: $saver_rate passes a second, not within 10 % of $client_rate"
+    ;;
+
+
+  compositor-gone)
+    desktop_start
+    start_show_mode
+    kill -KILL "$compositor_pid"
+    wait_saver_exit 10 || fail "$desktop: compositor gone, the saver still runs"
+    [ "$saver_status" -eq 1 ] || fail "$desktop: compositor gone: exit status $saver_status, not 1"
+    [ "$(wc -l <"$desktop_dir/saver.err")" -eq 1 ] || fail "$desktop: compositor gone: not one line: $(cat "$desktop_dir/saver.err")"
+    ;;
+
+  *)
+    fail "no scenario $scenario"
+    ;;
+esac
+echo "PASS: $desktop $scenario"

@@ -1,0 +1,62 @@
+# What the Wayland end-to-end scripts check of the saver, sourced after the desktop's script
+# (which gives `capture FILE.ppm` and `pixels`) with $saver and $cycle_states set: the saver in
+# the background, the picture's place and pass states, and the frames it committed.
+source "$(dirname "${BASH_SOURCE[0]}")/../support/saver_process.sh"
+picture=$(dirname "$saver")/Screensaver.bmp
+read -r picture_width picture_height < <(identify -format '%w %h\n' "$picture")
+
+# start_saver [ENV=VALUE...]: runs the saver in the background, output in $desktop_dir/saver.*
+start_saver() {
+  env "$@" "$saver" >"$desktop_dir/saver.out" 2>"$desktop_dir/saver.err" &
+  saver_pid=$!
+}
+
+# The picture's place on a WIDTH × HEIGHT output: Round(half the output − half the picture).
+place_picture() {
+  left=$(python3 -c "print(round($1 / 2 - $picture_width / 2))")
+  top=$(python3 -c "print(round($2 / 2 - $picture_height / 2))")
+}
+# Every state the picture can show (as read, and after 1..71 passes), as raw RGB (x11_cycle_states).
+states_dir=$desktop_dir/states
+mkdir -p "$states_dir"
+"$cycle_states" "$picture" "$states_dir"
+
+# pass_state FILE.ppm: the state (0..71) the picture at ($left, $top) shows exactly, or nothing (a
+# pixel differs from every state: a cursor drawn, a scaled or misplaced picture).
+pass_state() {
+  python3 "$(dirname "${BASH_SOURCE[0]}")/../support/cycle_state.py" ppm "$1" "$states_dir" "$left" "$top" "$picture_width" "$picture_height"
+}
+# The saver's surface is up: white in the corner (over the desktop's background, panel or top
+# bar) and a colour in the picture.
+painted() {
+  capture "$desktop_dir/shot.ppm" || return 1
+  local corner inside
+  { read -r corner; read -r inside; } < <(pixels "$desktop_dir/shot.ppm" 3,3 "$((left + 5)),$((top + 5))")
+  is_white "$corner" && ! is_white "$inside"
+}
+start_show_mode() {  # start_show_mode [ENV=VALUE...]
+  start_saver "$@"
+  wait_until 20 painted || { cat "$desktop_dir/saver.err" >&2; fail "show mode: no picture at ($left, $top)"; }
+}
+
+# commits LOG FROM TO: the frames (wl_surface commits with a buffer attached) the saver's
+# WAYLAND_DEBUG log shows between FROM and TO seconds after its first (negative: before its last);
+# with a fourth argument `callbacks`, the frame callbacks that came in that stretch instead.
+commits() {
+  python3 - "$@" <<'PY'
+import re, sys
+path, start, end = sys.argv[1], float(sys.argv[2]), float(sys.argv[3])
+times, attached, callbacks = [], False, []
+for line in open(path, errors='replace'):
+    done = re.match(r'\[\s*([\d.]+)\]\s+wl_callback@\d+\.done\(', line)
+    if done: callbacks.append(float(done.group(1)) / 1000)
+    m = re.match(r'\[\s*([\d.]+)\]\s+->\s+wl_surface@\d+\.(attach|commit)\(', line)
+    if not m: continue
+    if m.group(2) == 'attach': attached = True
+    elif attached:
+        times.append(float(m.group(1)) / 1000); attached = False
+t0 = (times[0] if start >= 0 else times[-1]) if times else 0
+counted = callbacks if sys.argv[4:] == ['callbacks'] else times
+print(sum(1 for t in counted if t0 + start <= t < t0 + end))
+PY
+}
