@@ -51,11 +51,16 @@ bool XScreenSaverRuns(Display* display) {
 class X11IdleSource : public IdleSource {
  public:
   X11IdleSource(Display* display, int event_base, std::chrono::seconds idle_time) : display_(display), event_base_(event_base) {
+    // Xlib's own handler would end the process before the exit handler is asked.
+    XSetIOErrorHandler([](Display*) { return 0; });
     XSetIOErrorExitHandler(display_, &X11IdleSource::ServerGone, this);
     found_ = SettingsOf(display_);
     // The server draws nothing itself (no blanking, no pattern): the saver is what shows.
     ours_ = {int(idle_time.count()), 0, DontPreferBlanking, DontAllowExposures};
     Apply(display_, ours_);
+    // The count starts now, also when the server's saver is already on (a watcher started
+    // again after one ended while idle): only input would end that, and no idle would follow.
+    XResetScreenSaver(display_);
     for (int screen = 0; screen < ScreenCount(display_); ++screen)
       XScreenSaverSelectInput(display_, RootWindow(display_, screen), ScreenSaverNotifyMask);
     XFlush(display_);
