@@ -39,34 +39,37 @@ start_watcher() {
   started_at=$(date +%s.%N)
 }
 elapsed() { python3 -c "import time; print(f'{time.time() - $1:.2f}')"; }
-shows() { [ "$(map_state "$panel")" = IsUnMapped ] && pgrep -P "$saver_pid" >/dev/null; }
+child_runs() { pgrep -P "$saver_pid" >/dev/null; }
+shows() { [ "$(map_state "$panel")" = IsUnMapped ] && child_runs; }
 gone() { [ "$(map_state "$panel")" = IsViewable ] && ! pgrep -P "$saver_pid" >/dev/null; }
-# expect_show_after FROM LEAST: the show mode appears LEAST s or more after FROM (and within 8 s
-# more: a busy machine), with the picture in an exact pass state.
+# expect_show_after FROM LEAST WHAT: the watcher starts the show mode LEAST s after FROM (not
+# before, and not 2 s later), which is then up with the picture in an exact pass state (a busy
+# machine may take a while to start it).
 expect_show_after() {
-  wait_until $((${2%.*} + 8)) shows || fail "no show mode $(elapsed "$1") s after ${3:-the start}: $(cat "$desktop_dir/saver.err")"
+  wait_until $((${2%.*} + 10)) child_runs || fail "no show mode $(elapsed "$1") s after ${3:-the start}: $(cat "$desktop_dir/saver.err")"
   local after
-  after=$(elapsed "$1")
-  python3 -c "import sys; sys.exit(0 if $after >= $2 - 0.3 else 1)" || fail "the show mode came after $after s, before $2 s"
-  echo "show mode after $after s (${3:-the start})"
+  after=$(started_after "$(pgrep -P "$saver_pid")" "$1")
+  python3 -c "import sys; sys.exit(0 if $2 - 0.3 <= $after <= $2 + 2 else 1)" || fail "the show mode started $after s after ${3:-the start}, not $2 s"
+  echo "show mode started $after s after ${3:-the start}"
+  wait_until 20 shows || fail "the show mode does not hide the panel"
   in_state() {
     import -window root -depth 8 "rgb:$desktop_dir/now.rgb"
     [ "$(cycle_state_on_screen "$desktop_dir/now.rgb" "$desktop_dir/states" "$left" "$top" \
            "$picture_width" "$picture_height" 1280 800)" != 0 ]
   }
-  wait_until 15 in_state || fail "the screen shows no pass state of the picture"
+  wait_until 20 in_state || fail "the screen shows no pass state of the picture"
 }
 expect_no_show_for() {  # SECONDS WHAT
   local deadline=$((SECONDS + $1))
   while ((SECONDS < deadline)); do
-    shows && fail "$2: the show mode started"
+    child_runs && fail "$2: the show mode started"
     sleep 0.2
   done
 }
 key_ends_it() {
   xdotool key space
-  wait_until 5 gone || fail "a key did not end the show mode"
   key_at=$(date +%s.%N)
+  wait_until 5 gone || fail "a key did not end the show mode"
 }
 
 case $scenario in
