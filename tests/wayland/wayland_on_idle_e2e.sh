@@ -4,7 +4,8 @@
 # ends it, it starts again 3 s later; an idle inhibitor on a visible window, and an
 # org.freedesktop.ScreenSaver cookie the watcher answers, keep it away for 8 s and let it start
 # after their release; signals end both with status 0; the compositor's end ends the watcher;
-# a compositor with no idle protocol (Weston) is one line.
+# a compositor with no idle protocol (Weston) is one line. On KWin 5.27 (where installed):
+# ext_idle_notifier_v1, and a window's idle inhibitor applied to it.
 #   wayland_on_idle_e2e.sh SCENARIO SAVER CYCLE_STATES IDLE_INHIBITOR SCREENSAVER_INHIBITOR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -73,7 +74,51 @@ release() {  # FD
   released_at=$(date +%s.%N)
 }
 
+# kwin_start: KWin 5.27 on a virtual output (no screen to look at), root, its own session
+# bus; a copy of kwin_wayland, which drops the file capability the machine cannot grant.
+kwin_start() {
+  command -v kwin_wayland >/dev/null || { echo "SKIP: no kwin_wayland (kwin-wayland)"; exit 77; }
+  mkdir -p "$desktop_dir/kwin"
+  cp "$(command -v kwin_wayland)" "$desktop_dir/kwin/kwin_wayland"
+  dbus-daemon --session --nofork --address="unix:path=$desktop_dir/bus" >/dev/null 2>&1 &
+  desktop_pids+=($!)
+  export DBUS_SESSION_BUS_ADDRESS=unix:path=$desktop_dir/bus
+  HOME=$desktop_dir KWIN_COMPOSE=Q KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 "$desktop_dir/kwin/kwin_wayland" --virtual \
+    --no-lockscreen --no-global-shortcuts --no-kactivities --width 1280 --height 800 --socket wl-kwin \
+    >"$desktop_dir/kwin.log" 2>&1 &
+  compositor_pid=$!
+  desktop_pids+=($compositor_pid)
+  wait_until 20 socket_up wl-kwin || { cat "$desktop_dir/kwin.log" >&2; fail "KWin did not start"; }
+  export WAYLAND_DISPLAY=wl-kwin
+}
+
 case $scenario in
+  kwin)
+    # ext_idle_notifier_v1, and KWin applying a visible window's idle inhibitor to it.
+    kwin_start
+    start_watcher
+    grep -q "idle time: ext_idle_notifier_v1" "$desktop_dir/saver.out" || fail "not ext-idle-notify: $(cat "$desktop_dir/saver.out")"
+    wait_until 13 child_runs || fail "no show mode: $(cat "$desktop_dir/saver.err")"
+    after=$(started_after "$(pgrep -P "$saver_pid")" "$started_at")
+    python3 -c "import sys; sys.exit(0 if 2.7 <= $after <= 5 else 1)" || fail "the show mode started $after s after the start, not 3 s"
+    echo "show mode started $after s after the start"
+    kill -TERM "$saver_pid"
+    expect_exit 0 5 "SIGTERM to the watcher"
+    hold_with "$idle_inhibitor" 7
+    grep -q held "$desktop_dir/hold7.out" || fail "the idle inhibitor: $(cat "$desktop_dir/hold7.out")"
+    start_watcher
+    expect_no_show_for 8 "an idle inhibitor held"
+    release 7
+    wait_until 13 child_runs || fail "no show mode after the release: $(cat "$desktop_dir/saver.err")"
+    after=$(started_after "$(pgrep -P "$saver_pid")" "$released_at")
+    python3 -c "import sys; sys.exit(0 if 2.7 <= $after <= 5 else 1)" || fail "the show mode started $after s after the release, not 3 s"
+    echo "show mode started $after s after the inhibitor's release"
+    child=$(pgrep -P "$saver_pid")
+    kill -TERM "$saver_pid"
+    expect_exit 0 5 "SIGTERM to the watcher"
+    ! kill -0 "$child" 2>/dev/null || fail "the show mode outlived the watcher"
+    ;;
+
   idle)
     sway_start 1920x1080@60Hz
     waybar_start
