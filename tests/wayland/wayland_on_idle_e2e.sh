@@ -11,6 +11,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wayland_desktop.sh"
 source "$here/../support/saver_process.sh"
+source "$here/../support/idle_watcher.sh"
 scenario=$1
 saver=$2
 cycle_states=$3
@@ -22,36 +23,13 @@ states_dir=$desktop_dir/states
 make_states "$cycle_states" "$picture"
 place_picture 1920 1080
 
-# The watcher is "the saver" of saver_process.sh: its status is what is checked.
-start_watcher() {
-  rm -f "$desktop_dir/saver.out"  # not the last watcher's line
-  # Not holding the test clients' pipes (7, 8) open: their ends are the releases.
-  "$saver" --on-idle 3s >"$desktop_dir/saver.out" 2>"$desktop_dir/saver.err" 7>&- 8>&- &
-  saver_pid=$!
-  wait_until 10 test -s "$desktop_dir/saver.out" || { cat "$desktop_dir/saver.err" >&2; fail "the watcher did not start"; }
-  started_at=$(date +%s.%N)
-}
-elapsed() { python3 -c "import time; print(f'{time.time() - $1:.2f}')"; }
-child_runs() { pgrep -P "$saver_pid" >/dev/null; }
 in_state() { capture "$desktop_dir/now.ppm" && [ -n "$(pass_state "$desktop_dir/now.ppm")" ]; }
 panel_back() { capture "$desktop_dir/now.ppm" && [ "$(pixels "$desktop_dir/now.ppm" 3,3)" = "$panel_colour" ]; }
-# expect_show_after FROM LEAST WHAT: the watcher starts the show mode LEAST s after FROM (not
-# before, and not 2 s later), which is then up with the picture in an exact pass state (a busy
-# machine may take a while to start it).
+# expect_show_after FROM LEAST [WHAT]: started LEAST s after FROM, then up with the picture in
+# an exact pass state.
 expect_show_after() {
-  wait_until $((${2%.*} + 10)) child_runs || fail "no show mode $(elapsed "$1") s after ${3:-the start}: $(cat "$desktop_dir/saver.err")"
-  local after
-  after=$(started_after "$(pgrep -P "$saver_pid")" "$1")
-  python3 -c "import sys; sys.exit(0 if $2 - 0.3 <= $after <= $2 + 2 else 1)" || fail "the show mode started $after s after ${3:-the start}, not $2 s"
-  echo "show mode started $after s after ${3:-the start}"
+  expect_started_after "$@"
   wait_until 20 in_state || fail "the screen shows no pass state of the picture"
-}
-expect_no_show_for() {  # SECONDS WHAT
-  local deadline=$((SECONDS + $1))
-  while ((SECONDS < deadline)); do
-    child_runs && fail "$2: the show mode started"
-    sleep 0.2
-  done
 }
 key_ends_it() {
   press space
@@ -59,30 +37,13 @@ key_ends_it() {
   wait_until 5 eval '! child_runs' || fail "a key did not end the show mode"
   [ -z "${panel_started:-}" ] || wait_until 5 panel_back || fail "the panel is not seen again"
 }
-# hold_with CLIENT FD: a client holding an inhibitor until the test closes FD (7 or 8).
-hold_with() {
-  mkfifo "$desktop_dir/hold$2.in"
-  "$1" <"$desktop_dir/hold$2.in" >"$desktop_dir/hold$2.out" 2>&1 &
-  holder=$!
-  desktop_pids+=($holder)
-  eval "exec $2>\"\$desktop_dir/hold$2.in\""
-  wait_until 10 test -s "$desktop_dir/hold$2.out" || fail "$1 holds nothing"
-}
-release() {  # FD
-  eval "exec $1>&-"
-  wait_until 5 grep -q released "$desktop_dir/hold$1.out" || fail "the holder did not release: $(cat "$desktop_dir/hold$1.out")"
-  released_at=$(date +%s.%N)
-}
-
 # kwin_start: KWin 5.27 on a virtual output (no screen to look at), root, its own session
 # bus; a copy of kwin_wayland, which drops the file capability the machine cannot grant.
 kwin_start() {
   command -v kwin_wayland >/dev/null || { echo "SKIP: no kwin_wayland (kwin-wayland)"; exit 77; }
   mkdir -p "$desktop_dir/kwin"
   cp "$(command -v kwin_wayland)" "$desktop_dir/kwin/kwin_wayland"
-  dbus-daemon --session --nofork --address="unix:path=$desktop_dir/bus" >/dev/null 2>&1 &
-  desktop_pids+=($!)
-  export DBUS_SESSION_BUS_ADDRESS=unix:path=$desktop_dir/bus
+  session_bus_start
   HOME=$desktop_dir KWIN_COMPOSE=Q KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 "$desktop_dir/kwin/kwin_wayland" --virtual \
     --no-lockscreen --no-global-shortcuts --no-kactivities --width 1280 --height 800 --socket wl-kwin \
     >"$desktop_dir/kwin.log" 2>&1 &
@@ -98,10 +59,7 @@ case $scenario in
     kwin_start
     start_watcher
     grep -q "idle time: ext_idle_notifier_v1" "$desktop_dir/saver.out" || fail "not ext-idle-notify: $(cat "$desktop_dir/saver.out")"
-    wait_until 13 child_runs || fail "no show mode: $(cat "$desktop_dir/saver.err")"
-    after=$(started_after "$(pgrep -P "$saver_pid")" "$started_at")
-    python3 -c "import sys; sys.exit(0 if 2.7 <= $after <= 5 else 1)" || fail "the show mode started $after s after the start, not 3 s"
-    echo "show mode started $after s after the start"
+    expect_started_after "$started_at" 3
     kill -TERM "$saver_pid"
     expect_exit 0 5 "SIGTERM to the watcher"
     hold_with "$idle_inhibitor" 7
@@ -109,10 +67,7 @@ case $scenario in
     start_watcher
     expect_no_show_for 8 "an idle inhibitor held"
     release 7
-    wait_until 13 child_runs || fail "no show mode after the release: $(cat "$desktop_dir/saver.err")"
-    after=$(started_after "$(pgrep -P "$saver_pid")" "$released_at")
-    python3 -c "import sys; sys.exit(0 if 2.7 <= $after <= 5 else 1)" || fail "the show mode started $after s after the release, not 3 s"
-    echo "show mode started $after s after the inhibitor's release"
+    expect_started_after "$released_at" 3 "the inhibitor's release"
     child=$(pgrep -P "$saver_pid")
     kill -TERM "$saver_pid"
     expect_exit 0 5 "SIGTERM to the watcher"
@@ -154,10 +109,7 @@ case $scenario in
 
   dbus-inhibit)
     sway_start 1920x1080@60Hz
-    dbus-daemon --session --nofork --address="unix:path=$desktop_dir/bus" >/dev/null 2>&1 &
-    desktop_pids+=($!)
-    export DBUS_SESSION_BUS_ADDRESS=unix:path=$desktop_dir/bus
-    wait_until 10 test -S "$desktop_dir/bus" || fail "no session bus"
+    session_bus_start
     start_watcher
     grep -q "org.freedesktop.ScreenSaver answered by the watcher" "$desktop_dir/saver.out" ||
       fail "the watcher does not answer org.freedesktop.ScreenSaver: $(cat "$desktop_dir/saver.out")"

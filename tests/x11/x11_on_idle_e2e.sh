@@ -5,12 +5,13 @@
 # org.freedesktop.ScreenSaver cookie the watcher answers) keeps it away for 8 s, its release
 # lets it start; SIGTERM while it shows ends both with status 0 and the panel back; the
 # server's screen-saver settings are put back; the server's end ends the watcher; XScreenSaver
-# already running is one line.
+# already running is one line; a second watcher of the session too.
 #   x11_on_idle_e2e.sh SCENARIO SAVER CYCLE_STATES SUSPEND_CLIENT INHIBIT_CLIENT
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11_desktop.sh"
 source "$here/../support/saver_process.sh"
+source "$here/../support/idle_watcher.sh"
 scenario=$1
 saver=$2
 cycle_states=$3
@@ -25,32 +26,16 @@ mkdir "$desktop_dir/states"
 
 desktop_start -screen 0 1280x800x24
 desktop_start_panel
-xset s 600 600 blank expose  # the session's own settings, to be found again at the end
+xset s 600 600 && xset s blank && xset s expose  # the session's own, to be found again at the end
 settings() { xset q | sed -n '/^Screen Saver:/,/timeout/p' | tr -s ' \n' ' '; }
 settings_before=$(settings)
 
-# The watcher is "the saver" of saver_process.sh: its status is what is checked.
-start_watcher() {
-  rm -f "$desktop_dir/saver.out"  # not the last watcher's line
-  # Not holding the test clients' pipes (7, 8) open: their ends are the releases.
-  "$saver" --on-idle 3s "$@" >"$desktop_dir/saver.out" 2>"$desktop_dir/saver.err" 7>&- 8>&- &
-  saver_pid=$!
-  wait_until 10 test -s "$desktop_dir/saver.out" || { cat "$desktop_dir/saver.err" >&2; fail "the watcher did not start"; }
-  started_at=$(date +%s.%N)
-}
-elapsed() { python3 -c "import time; print(f'{time.time() - $1:.2f}')"; }
-child_runs() { pgrep -P "$saver_pid" >/dev/null; }
 shows() { [ "$(map_state "$panel")" = IsUnMapped ] && child_runs; }
 gone() { [ "$(map_state "$panel")" = IsViewable ] && ! pgrep -P "$saver_pid" >/dev/null; }
-# expect_show_after FROM LEAST WHAT: the watcher starts the show mode LEAST s after FROM (not
-# before, and not 2 s later), which is then up with the picture in an exact pass state (a busy
-# machine may take a while to start it).
+# expect_show_after FROM LEAST [WHAT]: started LEAST s after FROM, then up with the panel
+# hidden and the picture in an exact pass state.
 expect_show_after() {
-  wait_until $((${2%.*} + 10)) child_runs || fail "no show mode $(elapsed "$1") s after ${3:-the start}: $(cat "$desktop_dir/saver.err")"
-  local after
-  after=$(started_after "$(pgrep -P "$saver_pid")" "$1")
-  python3 -c "import sys; sys.exit(0 if $2 - 0.3 <= $after <= $2 + 2 else 1)" || fail "the show mode started $after s after ${3:-the start}, not $2 s"
-  echo "show mode started $after s after ${3:-the start}"
+  expect_started_after "$@"
   wait_until 20 shows || fail "the show mode does not hide the panel"
   in_state() {
     import -window root -depth 8 "rgb:$desktop_dir/now.rgb"
@@ -58,13 +43,6 @@ expect_show_after() {
            "$picture_width" "$picture_height" 1280 800)" != 0 ]
   }
   wait_until 20 in_state || fail "the screen shows no pass state of the picture"
-}
-expect_no_show_for() {  # SECONDS WHAT
-  local deadline=$((SECONDS + $1))
-  while ((SECONDS < deadline)); do
-    child_runs && fail "$2: the show mode started"
-    sleep 0.2
-  done
 }
 key_ends_it() {
   xdotool key space
@@ -78,6 +56,11 @@ case $scenario in
     start_watcher
     grep -q "idle time: MIT-SCREEN-SAVER" "$desktop_dir/saver.out" || fail "not the server's timer: $(cat "$desktop_dir/saver.out")"
     [ "$(xset q | awk '/timeout:/ {print $2}')" = 3 ] || fail "the server's timeout is not 3 s: $(settings)"
+    # A second watcher of the session (the autostart entry's and one by hand) would stack savers.
+    second=0
+    "$saver" --on-idle 3s >/dev/null 2>"$desktop_dir/second.err" || second=$?
+    [ "$second" = 1 ] && [ "$(wc -l <"$desktop_dir/second.err")" = 1 ] ||
+      fail "a second watcher: status $second, $(cat "$desktop_dir/second.err")"
     expect_show_after "$started_at" 3
     key_ends_it
     expect_show_after "$key_at" 3 "the key"
@@ -115,16 +98,11 @@ case $scenario in
 
   suspend)
     # A video player's XScreenSaverSuspend: no show mode while held, one 3 s after its release.
-    mkfifo "$desktop_dir/suspend.in"
-    "$suspend_client" <"$desktop_dir/suspend.in" >"$desktop_dir/suspend.out" &
-    desktop_pids+=($!)
-    exec 7>"$desktop_dir/suspend.in"
-    wait_until 10 grep -q held "$desktop_dir/suspend.out" || fail "the suspending client did not start"
+    hold_with "$suspend_client" 7
+    grep -q held "$desktop_dir/hold7.out" || fail "the suspending client: $(cat "$desktop_dir/hold7.out")"
     start_watcher
     expect_no_show_for 8 "XScreenSaverSuspend held"
-    exec 7>&-
-    wait_until 5 grep -q released "$desktop_dir/suspend.out" || fail "the client did not release"
-    released_at=$(date +%s.%N)
+    release 7
     expect_show_after "$released_at" 3 "the release"
     key_ends_it
     expect_show_after "$key_at" 3 "the key"
@@ -134,36 +112,21 @@ case $scenario in
 
   dbus-inhibit)
     # A session bus where no one else answers org.freedesktop.ScreenSaver: the watcher does.
-    dbus-daemon --session --nofork --address="unix:path=$desktop_dir/bus" >/dev/null 2>&1 &
-    desktop_pids+=($!)
-    export DBUS_SESSION_BUS_ADDRESS=unix:path=$desktop_dir/bus
-    wait_until 10 test -S "$desktop_dir/bus" || fail "no session bus"
+    session_bus_start
     start_watcher
     grep -q "org.freedesktop.ScreenSaver answered by the watcher" "$desktop_dir/saver.out" ||
       fail "the watcher does not answer org.freedesktop.ScreenSaver: $(cat "$desktop_dir/saver.out")"
     # Released with UnInhibit.
-    mkfifo "$desktop_dir/inhibit.in"
-    "$inhibit_client" <"$desktop_dir/inhibit.in" >"$desktop_dir/inhibit.out" &
-    inhibitor=$!
-    desktop_pids+=($inhibitor)
-    exec 7>"$desktop_dir/inhibit.in"
-    wait_until 10 test -s "$desktop_dir/inhibit.out" || fail "the inhibiting client got no cookie"
+    hold_with "$inhibit_client" 7
     expect_no_show_for 8 "an org.freedesktop.ScreenSaver cookie held"
-    exec 7>&-
-    wait_until 5 grep -q released "$desktop_dir/inhibit.out" || fail "the client did not release"
-    released_at=$(date +%s.%N)
+    release 7
     expect_show_after "$released_at" 3 "UnInhibit"
     key_ends_it
-    kill "$inhibitor"
+    kill "$holder"
     # Released by leaving the bus (a player that crashed).
-    mkfifo "$desktop_dir/inhibit2.in"
-    "$inhibit_client" <"$desktop_dir/inhibit2.in" >"$desktop_dir/inhibit2.out" &
-    inhibitor=$!
-    desktop_pids+=($inhibitor)
-    exec 8>"$desktop_dir/inhibit2.in"
-    wait_until 10 test -s "$desktop_dir/inhibit2.out" || fail "the second inhibiting client got no cookie"
+    hold_with "$inhibit_client" 8
     expect_no_show_for 8 "the second cookie held"
-    kill -KILL "$inhibitor"
+    kill -KILL "$holder"
     left_at=$(date +%s.%N)
     expect_show_after "$left_at" 3 "the holder leaving the bus"
     kill -TERM "$saver_pid"

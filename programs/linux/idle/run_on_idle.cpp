@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/dbus/screensaver_inhibit_service.h"
@@ -11,6 +12,7 @@
 #include "programs/linux/idle/desktop_idle_source.h"
 #include "programs/linux/idle/idle_watcher.h"
 #include "programs/linux/idle/saver_process.h"
+#include "programs/linux/idle/session_lock.h"
 
 namespace vorlendaze::idle {
 
@@ -29,6 +31,10 @@ int Earliest(int a, int b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); }
 int RunOnIdle(const OnIdleOptions& options) {
   auto& signals = platform::posix::TerminationSignals::OfProcess();
   std::string error;
+  if (!TakeSessionLock(std::getenv("XDG_RUNTIME_DIR"), std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"), error)) {
+    std::fprintf(stderr, "vorlendaze: --on-idle: %s\n", error.c_str());
+    return 1;
+  }
   auto source = MakeDesktopIdleSource(options.idle_time, error);
   if (!source) {
     std::fprintf(stderr, "vorlendaze: --on-idle: %s\n", error.c_str());
