@@ -27,7 +27,7 @@ class Photo {
     const std::string command = "convert -size 4000x3000 -seed 7 plasma:fractal -quality 90 JPEG:'" +
                                 jpeg_.string() + "'";
     if (std::system(command.c_str()) != 0) std::abort();
-    Application->ReadInstead(beside_, jpeg_);
+    Application->PictureShown = jpeg_;
     picture_.VisiblePart = [] { return std::optional<Rect>(Rect{1040, 960, 2960, 2040}); };
     Load();
   }

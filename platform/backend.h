@@ -71,6 +71,33 @@ struct Surface {
   std::int32_t stride = 0;
 };
 
+// One display of the desktop: where it lies in screen coordinates, its refresh rate (0: the
+// desktop does not say), its scale (desktop pixels per logical pixel; 1 where the desktop has
+// none), and whether it is the primary one.
+struct Monitor {
+  Rect bounds;
+  double refresh_hz = 0;
+  double scale = 1;
+  bool primary = false;
+  bool operator==(const Monitor&) const = default;
+};
+
+// What a desktop can do, stated once rather than faked.
+struct Capabilities {
+  // CursorPos knows where the pointer is before it is over one of our windows. Without it the
+  // pointer is known once it is first seen over one (Wayland), and a tracking region made
+  // around kPointerNotSeen is placed around where the pointer is first seen.
+  bool knows_pointer_position = true;
+  // The taskbar can be found and hidden; without it our windows lie over the panels instead.
+  bool hides_taskbar = true;
+  // Other programs' windows named by a handle can be looked at and embedded into (preview).
+  bool host_windows = true;
+};
+
+// Where the toolkit puts what stands for the pointer's position while the desktop does not
+// know it: far outside every display.
+inline constexpr Point kPointerNotSeen{-1'000'000, -1'000'000};
+
 struct WindowParams {
   Rect bounds;              // position and client size
   std::string caption;      // UTF-8
@@ -90,8 +117,15 @@ class Backend {
   virtual void ReportError(std::string_view message) = 0;
 
   // ---- the desktop ----
-  virtual Size PrimaryDisplaySize() = 0;
-  virtual Point CursorPos() = 0;
+  virtual Capabilities DesktopCapabilities() = 0;
+  // Every display as it is now, the primary one first, with its top-left corner at (0, 0).
+  // Never empty: a desktop that cannot tell its displays apart gives the one it shows.
+  virtual std::vector<Monitor> Monitors() = 0;
+  // The primary display's size in pixels.
+  Size PrimaryDisplaySize();
+  // The pointer in screen coordinates; nothing while the desktop does not say where it is
+  // (see Capabilities::knows_pointer_position).
+  virtual std::optional<Point> CursorPos() = 0;
   // The taskbar as it is now (X11: the set of dock windows, including those this backend
   // hid), or 0 when there is none.
   virtual TaskbarId FindTaskbar() = 0;

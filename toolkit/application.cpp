@@ -45,7 +45,7 @@ void TApplication::UseBackend(std::unique_ptr<platform::Backend> backend) {
     FreeForms();
     backend_.reset();
   }
-  read_instead_.clear();
+  PictureShown.reset();
   KeepLastPictureOnFailedReread = false;
   backend_ = std::move(backend);
   // Once per program; registered after the first backend was made, so run before anything
@@ -67,17 +67,6 @@ platform::Backend& TApplication::Backend() const {
 }
 
 void TApplication::ReleaseBackend() { backend_.reset(); }
-
-void TApplication::ReadInstead(const std::filesystem::path& file, const std::filesystem::path& instead) {
-  read_instead_.emplace_back(file.lexically_normal(), instead);
-}
-
-std::filesystem::path TApplication::FileToRead(const std::filesystem::path& file) const {
-  const std::filesystem::path asked = file.lexically_normal();
-  for (const auto& [named, instead] : read_instead_)
-    if (named == asked) return instead;
-  return file;
-}
 
 void TApplication::Initialize(std::vector<std::string> arguments) {
   FreeForms();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,12 +30,11 @@ class TApplication {
   // The backend handed over by UseBackend; there must be one.
   platform::Backend& Backend() const;
 
-  // The program's main may have a file read in place of another (a picture named on the
-  // command line instead of the one beside the program). Kept until another backend is
-  // handed over.
-  void ReadInstead(const std::filesystem::path& file, const std::filesystem::path& instead);
-  // The file to read when the program opens `file`.
-  std::filesystem::path FileToRead(const std::filesystem::path& file) const;
+  // The picture the program shows, when its main names one (the user's own, of any kind the
+  // build reads, told by its content): every picture file the program loads is read from it,
+  // and its failures name it. Unset: each file is read as named, by the reader its name asks
+  // for. Kept until another backend is handed over.
+  std::optional<std::filesystem::path> PictureShown;
   // A host's display mode has no one to see an error and end it: a picture read again that
   // cannot be read (a file being saved in place, briefly missing) keeps the one shown last,
   // says why once and leaves the exit status alone (TPicture::LoadFromFile). Kept until
@@ -100,7 +100,6 @@ class TApplication {
     std::function<void()> forget;  // clears the variable CreateForm filled in
   };
   std::unique_ptr<platform::Backend> backend_;
-  std::vector<std::pair<std::filesystem::path, std::filesystem::path>> read_instead_;
   std::vector<OwnedForm> forms_;
   TForm* main_form_ = nullptr;
   std::deque<std::function<void()>> posted_;

@@ -83,11 +83,12 @@ TPicture::~TPicture() = default;
 bool TPicture::LoadFromFile(const std::string& FileName) {
   std::string reason;
   const std::string ext = LowerExtension(FileName);
-  // The reader is the one the name asks for, unless the program's main put another file in
-  // its place: that one is read as whatever its content is, and a failure names it.
-  const std::filesystem::path asked(std::u8string(FileName.begin(), FileName.end()));
-  const std::filesystem::path read = Application->FileToRead(asked);
-  const bool any_kind = read != asked;
+  // The reader is the one the name asks for, unless the program's main named the picture to
+  // show: that one is read as whatever its content is, and a failure names it.
+  const std::optional<std::filesystem::path>& shown = Application->PictureShown;
+  const bool any_kind = shown.has_value();
+  const std::filesystem::path read =
+      any_kind ? *shown : std::filesystem::path(std::u8string(FileName.begin(), FileName.end()));
   const std::u8string read_name = read.u8string();
   const std::string file_name(read_name.begin(), read_name.end());
   if (!any_kind && ext != ".bmp") {

@@ -75,8 +75,8 @@ class TPicture : public TObject {
   ~TPicture() override;
 
   // Replaces the picture with the file's contents, the reader chosen by the extension (.bmp).
-  // The file read may be one the program put in its place (TApplication::ReadInstead): its
-  // kind is told by its content (BMP, PNG, JPEG where the build reads them). A photo read
+  // The file read may be the picture the program's main named instead
+  // (TApplication::PictureShown): its kind is told by its content (BMP, PNG, JPEG where the build reads them). A photo read
   // again while the file is unchanged (the same identity, size and times) takes the pixels it
   // was decoded to then, without decoding again; so does any picture of which 4 megapixels or
   // more are seen.

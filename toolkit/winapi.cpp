@@ -30,9 +30,12 @@ bool ShowWindow(HWND Wnd, int CmdShow) {
 }
 
 bool GetCursorPos(TPoint& Point) {
-  const platform::Point p = Backend().CursorPos();
+  const std::optional<platform::Point> known = Backend().CursorPos();
+  // Not known yet: a place far off every display, which the backend knows to stand for the
+  // pointer's first sighting.
+  const platform::Point p = known.value_or(platform::kPointerNotSeen);
   Point = {p.x, p.y};
-  return true;
+  return known.has_value();
 }
 
 bool GetWindowRect(HWND Wnd, TRect& Rect) {

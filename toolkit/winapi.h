@@ -19,7 +19,8 @@ HWND FindWindowW(const wchar_t* ClassName, const wchar_t* WindowName);
 // it hid and shows it again when the application ends by any path.
 bool ShowWindow(HWND Wnd, int CmdShow);
 
-// The pointer position in screen pixels.
+// The pointer position in screen pixels; false while the desktop does not know it (Point is
+// then far off every display).
 bool GetCursorPos(TPoint& Point);
 // A window's rectangle in screen pixels; false when the handle names no window.
 bool GetWindowRect(HWND Wnd, TRect& Rect);

@@ -43,7 +43,7 @@ run() {
   wait "$saver" 2>/dev/null || true
   desktop_stop
   read -r _ frames _ elapsed < <(echo "$counted" | head -n1)
-  read -r _ _ median _ p99 _ max < <(echo "$counted" | tail -n1)
+  read -r _ _ median _ p99 _ max < <(echo "$counted" | grep "^interval_ms")
   python3 - "$name" "$frames" "$elapsed" "$median" "$p99" "$max" "$saver_cpu" "$xvfb_cpu" "$ticks" <<'PY'
 import sys
 name, frames, elapsed, median, p99, peak, saver, xvfb, ticks = sys.argv[1:]

@@ -104,6 +104,17 @@ bool HeadlessBackend::Visible(const Window& window) const {
   return host != hosts_.end() && !host->second.destroyed && host->second.visible;
 }
 
+std::vector<Monitor> HeadlessBackend::Monitors() {
+  std::vector<Monitor> monitors{Monitor{Rect{0, 0, display.width, display.height}, refresh_hz, 1.0, true}};
+  monitors.insert(monitors.end(), other_monitors.begin(), other_monitors.end());
+  return monitors;
+}
+
+std::optional<Point> HeadlessBackend::CursorPos() {
+  if (!pointer_known) return std::nullopt;
+  return pointer_;
+}
+
 void HeadlessBackend::ReportError(std::string_view message) {
   errors_.emplace_back(message);
   if (echo_errors) std::cerr << "vorlendaze: " << message << "\n";

@@ -29,7 +29,12 @@ class HeadlessBackend : public Backend {
  public:
   // ---- the desktop, set up before the program runs ----
   std::filesystem::path program_path = "/opt/vorlendaze/vorlendaze";
-  Size display{1920, 1080};
+  Size display{1920, 1080};  // the primary display, at (0, 0)
+  // Displays besides the primary one, in screen coordinates.
+  std::vector<Monitor> other_monitors;
+  Capabilities capabilities;
+  // False: CursorPos says nothing, as a desktop that does not know where the pointer is.
+  bool pointer_known = true;
   bool has_taskbar = true;
   std::uint64_t pump_step_ms = 1;
   double refresh_hz = 0;  // 0: no frame clock
@@ -120,8 +125,9 @@ class HeadlessBackend : public Backend {
   // ---- Backend ----
   std::filesystem::path ProgramPath() override { return program_path; }
   void ReportError(std::string_view message) override;
-  Size PrimaryDisplaySize() override { return display; }
-  Point CursorPos() override { return pointer_; }
+  Capabilities DesktopCapabilities() override { return capabilities; }
+  std::vector<Monitor> Monitors() override;
+  std::optional<Point> CursorPos() override;
   platform::TaskbarId FindTaskbar() override;
   void ShowTaskbar(platform::TaskbarId taskbar, bool visible) override;
   std::optional<Rect> GetWindowRect(NativeHandle window) override;

@@ -17,7 +17,8 @@ namespace {
 int write_fd = -1;
 volatile sig_atomic_t watchdog_fd = -1;  // the watchdog's pipe, written with the loop's
 
-// How long the usual way out may take before the process ends without it.
+// How long the usual way out may take before the process ends without it: well inside the
+// 100 ms promised, leaving room for the signal to reach the watchdog and for _exit itself.
 constexpr int kEndWithinMs = 60;
 
 std::vector<int> TerminatingSignals() {

@@ -2,11 +2,11 @@
 #include "platform/wayland/wayland_backend.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 
 #include "platform/posix/posix_process.h"
 #include "platform/wayland/wayland_factory.h"
+#include "platform/posix/posix_clock.h"
+#include "platform/posix/posix_program.h"
 
 namespace vorlendaze::platform::wayland {
 
@@ -61,26 +61,35 @@ void WaylandBackend::Watch(WindowId id, Cover& cover) {
 
 // ---- the program ----
 
-std::filesystem::path WaylandBackend::ProgramPath() {
-  std::error_code error;
-  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::filesystem::path{} : path;
-}
+std::filesystem::path WaylandBackend::ProgramPath() { return posix::ProgramPath(); }
 
 void WaylandBackend::ReportError(std::string_view message) {
-  std::fprintf(stderr, "%s: %.*s\n", program_invocation_short_name, int(message.size()), message.data());
-  std::fflush(stderr);
+  posix::WriteErrorLine(message);
 }
 
 // ---- the desktop ----
 
-Size WaylandBackend::PrimaryDisplaySize() {
-  const Cover* cover = prepared_.get();
-  if (OurWindow* main = MainWindow(); main && main->cover) cover = main->cover.get();
-  return cover ? cover->Where().pixels : Size{};
+// The pointer is known only over our surfaces; panels are covered, not hidden; other clients'
+// windows are not ours to know.
+Capabilities WaylandBackend::DesktopCapabilities() {
+  return Capabilities{.knows_pointer_position = false, .hides_taskbar = false, .host_windows = false};
 }
 
-Point WaylandBackend::CursorPos() { return pointer_ ? *pointer_ : first_seen_ ? *first_seen_ : kPointerUnseen; }
+// A client is told no layout of the outputs: the display is the output the surface covers.
+std::vector<Monitor> WaylandBackend::Monitors() {
+  const Cover* cover = prepared_.get();
+  if (OurWindow* main = MainWindow(); main && main->cover) cover = main->cover.get();
+  if (!cover) return {Monitor{Rect{}, 0, 1.0, true}};
+  const Size pixels = cover->Where().pixels;
+  const Output* output = cover->OnOutput();
+  return {Monitor{Rect{0, 0, pixels.width, pixels.height}, output ? output->RefreshHz() : 0.0,
+                  output ? double(output->Metrics().scale) : 1.0, true}};
+}
+
+std::optional<Point> WaylandBackend::CursorPos() {
+  if (pointer_) return *pointer_;
+  return first_seen_;
+}
 
 // Panels are layer surfaces below the overlay layer (or windows below a fullscreen one):
 // covered, never hidden, so there is nothing to find and nothing to give back.
@@ -163,7 +172,7 @@ bool WaylandBackend::IsWindowVisible(WindowId id) {
 Rect WaylandBackend::Placed(const Rect& bounds) const {
   // Placed around where CursorPos said the pointer was before it was seen: around where it
   // was first seen instead.
-  if (!first_seen_ || !bounds.Contains(kPointerUnseen)) return bounds;
+  if (!first_seen_ || !bounds.Contains(kPointerNotSeen)) return bounds;
   const std::int32_t left = first_seen_->x - bounds.Width() / 2, top = first_seen_->y - bounds.Height() / 2;
   return Rect{left, top, left + bounds.Width(), top + bounds.Height()};
 }
@@ -198,12 +207,12 @@ void WaylandBackend::Present(WindowId id, const Rect& changed) {
   if (!window->frames) window->frames = std::make_unique<FramePacer>(*connection_, *window->cover);
   const Size size = window->pixels_size;
   window->frames->Present(Surface{window->pixels.data(), size.width, size.height, size.width}, changed,
-                          MonotonicNs());
+                          posix::MonotonicNs());
 }
 
 bool WaylandBackend::FramePending(WindowId id) {
   OurWindow* window = Find(id);
-  return window && !window->closed && window->frames && window->frames->Pending(MonotonicNs());
+  return window && !window->closed && window->frames && window->frames->Pending(posix::MonotonicNs());
 }
 
 bool WaylandBackend::UsesLayerShell(WindowId id) {
@@ -218,6 +227,6 @@ std::size_t WaylandBackend::BufferCount(WindowId id) {
 
 // ---- time ----
 
-std::uint64_t WaylandBackend::NowMs() { return MonotonicNs() / 1'000'000u; }
+std::uint64_t WaylandBackend::NowMs() { return posix::MonotonicNs() / 1'000'000u; }
 
 }  // namespace vorlendaze::platform::wayland

@@ -1,13 +1,13 @@
 // The Wayland desktop backend: the show mode only. One surface covers the output the
 // compositor chooses, over its panels; input comes from the seats; frames from shared memory.
 //
-// What this desktop cannot do, stated once: there are no other clients' windows to know
-// (GetWindowRect finds none, SetParent fails: the preview and display modes stay X11), no
-// taskbar to find (panels lie below the overlay layer or the fullscreen window), no pointer
-// position outside our surface (CursorPos is far off the screen until the pointer is first
-// reported on it, and a tracking region placed around that far position is moved to centre on
-// where the pointer is first seen), and no default cursor image of our own (Cursor::Default
-// leaves the compositor's).
+// What this desktop cannot do, stated once (DesktopCapabilities): there are no other clients'
+// windows to know (GetWindowRect finds none, SetParent fails: the preview and display modes
+// stay X11), no taskbar to find (panels lie below the overlay layer or the fullscreen window),
+// no pointer position outside our surface (CursorPos says nothing until the pointer is first
+// reported on it, and a tracking region placed around kPointerNotSeen is moved to centre on
+// where the pointer is first seen), no layout of the outputs (the display is the output
+// covered), and no default cursor image of our own (Cursor::Default leaves the compositor's).
 #pragma once
 
 #include <map>
@@ -26,9 +26,6 @@ namespace vorlendaze::platform::wayland {
 
 class WaylandBackend final : public Backend, private InputEvents {
  public:
-  // What CursorPos reports until the pointer is first seen on one of our surfaces.
-  static constexpr Point kPointerUnseen{-1'000'000, -1'000'000};
-
   explicit WaylandBackend(std::unique_ptr<Connection> connection);
   ~WaylandBackend() override;
 
@@ -39,8 +36,9 @@ class WaylandBackend final : public Backend, private InputEvents {
   std::filesystem::path ProgramPath() override;
   void ReportError(std::string_view message) override;
 
-  Size PrimaryDisplaySize() override;
-  Point CursorPos() override;
+  Capabilities DesktopCapabilities() override;
+  std::vector<Monitor> Monitors() override;
+  std::optional<Point> CursorPos() override;
   TaskbarId FindTaskbar() override;
   void ShowTaskbar(TaskbarId taskbar, bool visible) override;
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/wayland/wayland_backend.h"
+#include "platform/posix/posix_clock.h"
 
 namespace vorlendaze::platform::wayland {
 
@@ -110,7 +111,7 @@ void WaylandBackend::PumpEvents(std::optional<std::uint64_t> wait_until_ms) {
     std::optional<timespec> timeout;  // none: take what has arrived, do not wait
     if (wait_until_ms && !delivered) {
       // Nanoseconds: a frame's time falls between milliseconds.
-      const std::uint64_t now = MonotonicNs();
+      const std::uint64_t now = posix::MonotonicNs();
       std::uint64_t wake = *wait_until_ms * kNsPerMs;
       if (const auto frame_due = NextFrameDueNs()) wake = std::min(wake, *frame_due);
       const std::uint64_t wait_ns = wake > now ? wake - now : 0;
@@ -120,7 +121,7 @@ void WaylandBackend::PumpEvents(std::optional<std::uint64_t> wait_until_ms) {
     const int dispatched = connection_->Dispatch(timeout, MainWindow() ? signals_.Fd() : -1, signalled);
     delivered |= DeliverDue();
     if (dispatched > 0 || delivered || !wait_until_ms) return;
-    const std::uint64_t now = MonotonicNs();
+    const std::uint64_t now = posix::MonotonicNs();
     if (now >= *wait_until_ms * kNsPerMs) return;
     if (const auto frame_due = NextFrameDueNs(); frame_due && *frame_due <= now) return;
   }

@@ -1,8 +1,7 @@
 #include "platform/wayland/wayland_frames.h"
 
-#include <ctime>
-
 #include "platform/frame_pacing.h"
+#include "platform/posix/posix_clock.h"
 #include "presentation-time-client-protocol.h"
 
 namespace vorlendaze::platform::wayland {
@@ -11,16 +10,10 @@ namespace {
 constexpr std::size_t kMostFeedbackOpen = 4;
 }
 
-std::uint64_t MonotonicNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return std::uint64_t(now.tv_sec) * 1'000'000'000u + std::uint64_t(now.tv_nsec);
-}
-
 FramePacer::FramePacer(Connection& connection, Cover& cover)
     : connection_(connection), cover_(cover), buffers_(connection.Shm()) {
   buffers_.on_release = [this] {
-    if (waiting_back_) Commit(MonotonicNs());
+    if (waiting_back_) Commit(posix::MonotonicNs());
   };
 }
 
@@ -98,9 +91,7 @@ void FramePacer::Commit(std::uint64_t now_ns) {
   const std::uint64_t period = std::uint64_t(1e9 / hz);
   const std::uint64_t step = std::uint64_t(RefreshesPerPass(hz)) * period;
   half_refresh_ns_ = period / 2;
-  // As the X11 backend's clock: the next frame a whole pass after this one, unless this one
-  // is late, which starts the count afresh instead of making up for it with quicker frames.
-  due_ns_ = (due_ns_ != 0 && due_ns_ + step >= now_ns) ? due_ns_ + step : now_ns + step;
+  clock_.FrameHandedOver(now_ns, step);
 }
 
 void FramePacer::Done(void* data, wl_callback* callback, std::uint32_t) {
@@ -112,12 +103,13 @@ void FramePacer::Done(void* data, wl_callback* callback, std::uint32_t) {
 
 bool FramePacer::Pending(std::uint64_t now_ns) {
   if (callback_ || waiting_back_) return true;
-  return due_ns_ != 0 && now_ns + half_refresh_ns_ < due_ns_;
+  return clock_.Due() != 0 && now_ns + half_refresh_ns_ < clock_.Due();
 }
 
 std::optional<std::uint64_t> FramePacer::WakeAtNs() const {
-  if (callback_ || waiting_back_ || due_ns_ == 0) return std::nullopt;
-  return due_ns_ > half_refresh_ns_ ? due_ns_ - half_refresh_ns_ : 0;
+  const std::uint64_t due_ns = clock_.Due();
+  if (callback_ || waiting_back_ || due_ns == 0) return std::nullopt;
+  return due_ns > half_refresh_ns_ ? due_ns - half_refresh_ns_ : 0;
 }
 
 }  // namespace vorlendaze::platform::wayland

@@ -22,15 +22,13 @@ struct wp_presentation_feedback;
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/pass_clock.h"
 #include "platform/refresh_estimate.h"
 #include "platform/wayland/wayland_buffers.h"
 #include "platform/wayland/wayland_connection.h"
 #include "platform/wayland/wayland_surface.h"
 
 namespace vorlendaze::platform::wayland {
-
-// The monotonic clock, in nanoseconds.
-std::uint64_t MonotonicNs();
 
 class FramePacer {
  public:
@@ -66,7 +64,9 @@ class FramePacer {
   // A frame waiting for a buffer: the back buffer to copy from and the part that changed.
   std::optional<Surface> waiting_back_;
   Rect waiting_changed_;
-  std::uint64_t due_ns_ = 0;        // when the frame on screen has been up for its refreshes
+  // When the frame on screen has been up for its refreshes: a commit shows at a coming
+  // refresh, so one that came late is up a pass from then.
+  PassClock clock_{PassClock::LateFrame::ShownAPassLater};
   std::uint64_t half_refresh_ns_ = 0;
   std::uint64_t frames_shown_ = 0;
   // Presentation feedback asked for and not yet answered; what the answers told.

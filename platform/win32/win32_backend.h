@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/pass_clock.h"
 
 namespace vorlendaze::platform::win32 {
 
@@ -34,8 +35,9 @@ class Win32Backend final : public Backend {
   std::filesystem::path ProgramPath() override;
   void ReportError(std::string_view message) override;
 
-  Size PrimaryDisplaySize() override;
-  Point CursorPos() override;
+  Capabilities DesktopCapabilities() override;
+  std::vector<Monitor> Monitors() override;
+  std::optional<Point> CursorPos() override;
   TaskbarId FindTaskbar() override;
   void ShowTaskbar(TaskbarId taskbar, bool visible) override;
 
@@ -86,7 +88,9 @@ class Win32Backend final : public Backend {
     bool destroying = false;     // our own DestroyWindow is running
     bool leave_tracked = false;  // TrackMouseEvent(TME_LEAVE) is armed
     BackBufferDib buffer;
-    std::int64_t frame_due = 0;  // performance-counter time the last frame is on screen
+    // When the last frame is on screen, in performance-counter ticks: GDI puts it there as it
+    // is drawn, so one that came late counts as shown at once.
+    PassClock frame_clock{PassClock::LateFrame::ShownAtOnce};
     bool frame_pending = false;
     // The refresh rate of the monitor it is on (0: the monitor does not say), asked again once
     // it moved or a display changed.
@@ -135,6 +139,10 @@ class Win32Backend final : public Backend {
   void StartFrameClock();
   void StopFrameClock();
   void FramePresented(WindowRecord& window);
+  // Marks the frames that are on screen by now as shown; where the desktop composes, waits the
+  // last half refresh of those about due with DwmFlush first. Called by the event pump only,
+  // so that FramePending is a question that never waits.
+  void ShowDueFrames();
   std::optional<std::int64_t> NextFrameWakeQpc();
   // MsgWaitForMultipleObjectsEx that also ends when a pending frame is due.
   DWORD WaitForMessagesOrFrame(DWORD timeout_ms);

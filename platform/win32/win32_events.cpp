@@ -42,6 +42,7 @@ void Win32Backend::PumpEvents(std::optional<std::uint64_t> wait_until_ms) {
       if (message.message == WM_QUIT) continue;  // the toolkit decides when the program ends
       DispatchMessageW(&message);
     }
+    ShowDueFrames();
     if (pointer_check_pending_) CheckPointerNow();
     const bool pointer_taken_away = CheckPointerTakenAway();
     if (DeliverPending() || !wait_until_ms) return;

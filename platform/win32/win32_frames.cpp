@@ -73,28 +73,35 @@ void Win32Backend::FramePresented(WindowRecord& window) {
   refresh_ticks_ = std::int64_t(double(qpc_per_second_) / hz);
   const std::int64_t step = refresh_ticks_ * RefreshesPerPass(hz);
   const std::int64_t now = QpcNow();
-  // On the refresh count from the frame before; a pass that ran late starts it afresh
-  // instead of making up for it with quicker frames.
-  window.frame_due = (window.frame_due != 0 && window.frame_due + step >= now) ? window.frame_due + step : now;
-  window.frame_pending = window.frame_due > now;
+  const auto due = std::int64_t(window.frame_clock.FrameHandedOver(std::uint64_t(now), std::uint64_t(step)));
+  window.frame_pending = due > now;
 }
 
 bool Win32Backend::FramePending(WindowId id) {
-  WindowRecord* window = Find(id);
-  if (window == nullptr || !window->frame_pending) return false;
+  const WindowRecord* window = Find(id);
+  return window != nullptr && window->frame_pending;
+}
+
+void Win32Backend::ShowDueFrames() {
   const bool composes = DesktopComposes();
-  const std::int64_t now = QpcNow();
-  if (now < window->frame_due - (composes ? refresh_ticks_ / 2 : 0)) return true;
-  if (composes) {
-    DwmFlush();
-    const std::int64_t flushed = QpcNow();
-    // It waited for a refresh: count the next ones from it.
-    if (flushed - now > refresh_ticks_ / 8) window->frame_due = flushed;
-  } else if (now < window->frame_due) {
-    return true;
+  const std::int64_t early = composes ? refresh_ticks_ / 2 : 0;
+  // One wait for the composed frame serves every window about due.
+  std::optional<std::int64_t> refresh_seen;
+  bool flushed = false;
+  for (auto& [id, window] : windows_) {
+    if (!window->frame_pending) continue;
+    const std::int64_t now = QpcNow();
+    const auto due = std::int64_t(window->frame_clock.Due());
+    if (now < due - early || (!composes && now < due)) continue;
+    if (composes && !flushed) {
+      DwmFlush();
+      flushed = true;
+      // It waited for a refresh: count the next ones from it.
+      if (const std::int64_t after = QpcNow(); after - now > refresh_ticks_ / 8) refresh_seen = after;
+    }
+    if (refresh_seen) window->frame_clock.ShownAt(std::uint64_t(*refresh_seen));
+    window->frame_pending = false;
   }
-  window->frame_pending = false;
-  return false;
 }
 
 std::optional<std::int64_t> Win32Backend::NextFrameWakeQpc() {
@@ -102,7 +109,7 @@ std::optional<std::int64_t> Win32Backend::NextFrameWakeQpc() {
   const std::int64_t early = DesktopComposes() ? refresh_ticks_ / 2 : 0;
   for (const auto& [id, window] : windows_) {
     if (!window->frame_pending) continue;
-    const std::int64_t wake = window->frame_due - early;
+    const std::int64_t wake = std::int64_t(window->frame_clock.Due()) - early;
     if (!next || wake < *next) next = wake;
   }
   return next;

@@ -4,12 +4,13 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
+#include "platform/posix/posix_clock.h"
+#include "platform/posix/posix_program.h"
 #include "platform/x11/x11_factory.h"
 #include "platform/x11/x11_outputs.h"
 
@@ -87,11 +88,7 @@ X11Backend::~X11Backend() {
 
 // ---- the program ----
 
-std::filesystem::path X11Backend::ProgramPath() {
-  std::error_code error;
-  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::filesystem::path{} : path;
-}
+std::filesystem::path X11Backend::ProgramPath() { return posix::ProgramPath(); }
 
 bool X11Backend::HostIn(Window host) {
   ErrorTrap trap(display_);
@@ -113,8 +110,7 @@ bool X11Backend::HostIn(Window host) {
 
 void X11Backend::ReportError(std::string_view message) {
   last_error_ = std::string(message);
-  std::fprintf(stderr, "%s: %.*s\n", program_invocation_short_name, int(message.size()), message.data());
-  std::fflush(stderr);
+  posix::WriteErrorLine(message);
 }
 
 // ---- the desktop ----
@@ -132,12 +128,23 @@ Rect X11Backend::PrimaryRoot() {
   return host_->rect;
 }
 
-Size X11Backend::PrimaryDisplaySize() {
-  const Rect primary = PrimaryRoot();
-  return Size{primary.Width(), primary.Height()};
+Capabilities X11Backend::DesktopCapabilities() { return Capabilities{}; }
+
+std::vector<Monitor> X11Backend::Monitors() {
+  if (host_) {
+    // The host's window is the one display.
+    const Rect host = PrimaryRoot();
+    return {Monitor{Rect{0, 0, host.Width(), host.Height()}, 0, 1.0, true}};
+  }
+  std::vector<Monitor> monitors = MonitorsOnRoot(display_);
+  const Point origin{monitors.front().bounds.left, monitors.front().bounds.top};
+  for (Monitor& monitor : monitors)
+    monitor.bounds = Rect{monitor.bounds.left - origin.x, monitor.bounds.top - origin.y,
+                          monitor.bounds.right - origin.x, monitor.bounds.bottom - origin.y};
+  return monitors;
 }
 
-Point X11Backend::CursorPos() {
+std::optional<Point> X11Backend::CursorPos() {
   Window root = None, child = None;
   int root_x = 0, root_y = 0, x = 0, y = 0;
   unsigned int buttons = 0;
@@ -177,6 +184,6 @@ std::optional<Rect> X11Backend::GetWindowRect(NativeHandle handle) {
 
 // ---- time ----
 
-std::uint64_t X11Backend::NowMs() { return MonotonicNs() / 1'000'000u; }
+std::uint64_t X11Backend::NowMs() { return posix::MonotonicNs() / 1'000'000u; }
 
 }  // namespace vorlendaze::platform::x11

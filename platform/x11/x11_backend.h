@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/x11/x11_connection.h"
@@ -28,8 +29,9 @@ class X11Backend final : public Backend {
   std::filesystem::path ProgramPath() override;
   void ReportError(std::string_view message) override;
 
-  Size PrimaryDisplaySize() override;
-  Point CursorPos() override;
+  Capabilities DesktopCapabilities() override;
+  std::vector<Monitor> Monitors() override;
+  std::optional<Point> CursorPos() override;
   TaskbarId FindTaskbar() override;
   void ShowTaskbar(TaskbarId taskbar, bool visible) override;
 

@@ -8,6 +8,7 @@
 
 #include "platform/x11/x11_backend.h"
 #include "platform/x11/x11_outputs.h"
+#include "platform/posix/posix_clock.h"
 
 namespace vorlendaze::platform::x11 {
 
@@ -243,7 +244,7 @@ void X11Backend::PumpEvents(std::optional<std::uint64_t> wait_until_ms) {
     }
     if (dispatched || !wait_until_ms) return;
     // Nanoseconds: a frame deadline falls between milliseconds.
-    const std::uint64_t now = MonotonicNs();
+    const std::uint64_t now = posix::MonotonicNs();
     const std::uint64_t until = *wait_until_ms * kNsPerMs;
     if (now >= until) return;
     std::uint64_t wake = until;

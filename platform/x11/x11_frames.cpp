@@ -3,9 +3,9 @@
 #include <X11/extensions/Xpresent.h>
 
 #include <algorithm>
-#include <ctime>
 
 #include "platform/frame_pacing.h"
+#include "platform/posix/posix_clock.h"
 #include "platform/x11/x11_connection.h"
 
 namespace vorlendaze::platform::x11 {
@@ -17,12 +17,6 @@ namespace {
 constexpr std::uint64_t kGiveUpAfterRefreshes = 6;
 
 }  // namespace
-
-std::uint64_t MonotonicNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return std::uint64_t(now.tv_sec) * 1'000'000'000u + std::uint64_t(now.tv_nsec);
-}
 
 PresentExtension QueryPresentExtension(Display* display) {
   int opcode = 0, event_base = 0, error_base = 0, major = 0, minor = 0;
@@ -95,21 +89,19 @@ void FramePacer::Present(BackBufferImage& image, GC gc, const Rect& changed, std
     MayFailQuietly(display_, first_request, NextRequest(display_) - 1);
     XFlush(display_);
     pending_ = true;
+    by_present_ = true;
     // Counted from the request, not from the call: converting a large frame for another visual
     // takes a while on a slow machine.
-    due_ns_ = MonotonicNs() + (refreshes_per_pass_ + kGiveUpAfterRefreshes) * period_ns_;
+    give_up_ns_ = posix::MonotonicNs() + (refreshes_per_pass_ + kGiveUpAfterRefreshes) * period_ns_;
     return;
   }
   image.Put(window_, gc, part);
-  // Shown refreshes_per_pass_ refreshes after the frame before; a pass that ran late starts
-  // the count afresh instead of making up for it with quicker frames.
-  const std::uint64_t step = refreshes_per_pass_ * period_ns_;
-  due_ns_ = (due_ns_ != 0 && due_ns_ + step >= now_ns) ? due_ns_ + step : now_ns;
-  pending_ = due_ns_ > now_ns;
+  by_present_ = false;
+  pending_ = put_clock_.FrameHandedOver(now_ns, refreshes_per_pass_ * period_ns_) > now_ns;
 }
 
 bool FramePacer::Pending(std::uint64_t now_ns) {
-  if (pending_ && now_ns >= due_ns_) {
+  if (pending_ && now_ns >= DeadlineNs()) {
     pending_ = false;
     if (present_.Available()) last_msc_.reset();  // no report: aim at the next refresh again
   }
@@ -118,7 +110,7 @@ bool FramePacer::Pending(std::uint64_t now_ns) {
 
 std::optional<std::uint64_t> FramePacer::WakeAtNs() const {
   if (!pending_) return std::nullopt;
-  return due_ns_;
+  return DeadlineNs();
 }
 
 void FramePacer::ChooseRate() {

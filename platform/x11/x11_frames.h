@@ -20,13 +20,11 @@
 #include <optional>
 
 #include "platform/backend.h"
+#include "platform/pass_clock.h"
 #include "platform/refresh_estimate.h"
 #include "platform/x11/x11_shm.h"
 
 namespace vorlendaze::platform::x11 {
-
-// The monotonic clock, in nanoseconds.
-std::uint64_t MonotonicNs();
 
 // The Present extension of the server, when it has one.
 struct PresentExtension {
@@ -82,8 +80,13 @@ class FramePacer {
 
   bool from_shared_image_ = false;
   bool pending_ = false;
-  // Present: when a report that never came is given up on; otherwise the frame's deadline.
-  std::uint64_t due_ns_ = 0;
+  // The last frame went through Present: it is pending until the server reports it, or
+  // until give_up_ns_ when no report comes. Otherwise it was put into the window at once and
+  // counts as shown when the pass clock says it is due.
+  bool by_present_ = false;
+  std::uint64_t give_up_ns_ = 0;
+  PassClock put_clock_{PassClock::LateFrame::ShownAtOnce};
+  std::uint64_t DeadlineNs() const { return by_present_ ? give_up_ns_ : put_clock_.Due(); }
 };
 
 }  // namespace vorlendaze::platform::x11

@@ -104,6 +104,37 @@ DisplayRate DisplayRateUnder(Display* display, Window root, const Rect& area) {
   return found;
 }
 
+namespace {
+
+// RandR 1.5's active monitors, in root-window coordinates; none without RandR 1.5.
+std::vector<Rect> ActiveMonitors(Display* display, Window root) {
+  int event_base = 0, error_base = 0, major = 0, minor = 0;
+  if (!XRRQueryExtension(display, &event_base, &error_base) || !XRRQueryVersion(display, &major, &minor) ||
+      (major == 1 && minor < 5))
+    return {};
+  int count = 0;
+  XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &count);
+  if (!monitors) return {};
+  std::vector<Rect> found;
+  for (int i = 0; i < count; ++i)
+    if (monitors[i].width > 0 && monitors[i].height > 0)
+      found.push_back(Rect{monitors[i].x, monitors[i].y, monitors[i].x + monitors[i].width,
+                           monitors[i].y + monitors[i].height});
+  XRRFreeMonitors(monitors);
+  return found;
+}
+
+}  // namespace
+
+std::vector<Monitor> MonitorsOnRoot(Display* display) {
+  const Window root = DefaultRootWindow(display);
+  const Rect primary = PrimaryOutputRect(display);
+  std::vector<Monitor> monitors{Monitor{primary, DisplayRateUnder(display, root, primary).refresh_hz, 1.0, true}};
+  for (const Rect& other : ActiveMonitors(display, root))
+    if (other != primary) monitors.push_back(Monitor{other, DisplayRateUnder(display, root, other).refresh_hz, 1.0, false});
+  return monitors;
+}
+
 Rect PrimaryOutputRect(Display* display) {
   int event_base = 0, error_base = 0, major = 0, minor = 0;
   if (!XRRQueryExtension(display, &event_base, &error_base) ||

@@ -3,6 +3,8 @@
 
 #include <X11/Xlib.h>
 
+#include <vector>
+
 #include "platform/backend.h"
 
 namespace vorlendaze::platform::x11 {
@@ -10,6 +12,11 @@ namespace vorlendaze::platform::x11 {
 // The primary monitor's rectangle in root-window coordinates (RandR 1.5 monitors, else the
 // RandR primary output's CRTC), or the whole screen when RandR names no primary.
 Rect PrimaryOutputRect(Display* display);
+
+// Every monitor of the default screen in root-window coordinates, the primary one
+// (PrimaryOutputRect) first, then RandR 1.5's other active monitors; each with the refresh rate
+// of the display showing most of it (0: RandR does not say).
+std::vector<Monitor> MonitorsOnRoot(Display* display);
 
 // The display a window is on: the RandR CRTC of `root`'s screen showing most of its area (in
 // root-window coordinates), else the primary output's (else the first lit output's), and the refresh rate

@@ -10,6 +10,7 @@
 
 #include "platform/x11/x11_backend.h"
 #include "platform/x11/x11_outputs.h"
+#include "platform/posix/posix_clock.h"
 
 namespace vorlendaze::platform::x11 {
 
@@ -252,7 +253,7 @@ void X11Backend::Present(WindowId id, const Rect& changed) {
     window->frames = std::make_unique<FramePacer>(display_, present_, window->xid, 0.0);
     FollowDisplayRate(*window);
   }
-  window->frames->Present(*window->back_buffer, GcFor(*window), changed, MonotonicNs());
+  window->frames->Present(*window->back_buffer, GcFor(*window), changed, posix::MonotonicNs());
 }
 
 void X11Backend::FollowDisplayRate(OurWindow& window) {
@@ -273,7 +274,7 @@ void X11Backend::FollowDisplayRate(OurWindow& window) {
 
 bool X11Backend::FramePending(WindowId id) {
   OurWindow* window = Find(id);
-  return window && window->frames && window->frames->Pending(MonotonicNs());
+  return window && window->frames && window->frames->Pending(posix::MonotonicNs());
 }
 
 bool X11Backend::PresentsThroughPresentExtension(WindowId id) {

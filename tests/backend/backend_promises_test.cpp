@@ -51,6 +51,24 @@ TEST_F(BackendPromises, TaskbarHiddenAndShownAgainAsTheDesktopSeesIt) {
   EXPECT_TRUE(PumpUntil([&] { return driver->TaskbarOnScreen(); }));
 }
 
+// ---- displays ----
+
+TEST_F(BackendPromises, DisplaysListThePrimaryFirstAtTheOrigin) {
+  const std::vector<Monitor> monitors = backend.Monitors();
+  ASSERT_FALSE(monitors.empty());
+  EXPECT_TRUE(monitors.front().primary);
+  EXPECT_EQ(std::pair(monitors.front().bounds.left, monitors.front().bounds.top), std::pair(0, 0));
+  EXPECT_EQ(std::count_if(monitors.begin(), monitors.end(), [](const Monitor& m) { return m.primary; }), 1);
+  for (const Monitor& monitor : monitors) {
+    EXPECT_FALSE(monitor.bounds.Empty());
+    EXPECT_GE(monitor.refresh_hz, 0.0);
+    EXPECT_GT(monitor.scale, 0.0);
+  }
+  const Size primary = backend.PrimaryDisplaySize();
+  EXPECT_EQ(std::pair(primary.width, primary.height),
+            std::pair(monitors.front().bounds.Width(), monitors.front().bounds.Height()));
+}
+
 // ---- pointer ----
 
 TEST_F(BackendPromises, CursorPosFollowsThePointer) {

@@ -34,9 +34,9 @@ class PhotoPicture : public SaverRun {
     for (int pass = 0; pass < passes; ++pass) HuePassLiteral(pixels);
     return pixels;
   }
-  // Each run reads `file` in place of the picture beside the program.
+  // Each run shows `file` in place of the picture beside the program.
   DesktopSetUp ReadingInstead(const std::filesystem::path& file) const {
-    return [this, file](HeadlessBackend&) { toolkit::Application->ReadInstead(PictureFile(), file); };
+    return [file](HeadlessBackend&) { toolkit::Application->PictureShown = file; };
   }
 };
 

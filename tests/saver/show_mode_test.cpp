@@ -199,6 +199,24 @@ TEST_F(ShowMode, Pass71RereadsTheFile) {
   EXPECT_SAME_RGB(pass71, AfterPasses(1));
 }
 
+// From the second cycle on, 71 passes follow each re-read: pass 141 is the 71st conversion
+// since pass 71's read, a state no pass of the first cycle shows; pass 142 reads again and
+// shows what pass 1 showed.
+TEST_F(ShowMode, FromTheSecondCycleOnSeventyOneStatesRepeat) {
+  ASSERT_FALSE(SameRgb(AfterPasses(141), AfterPasses(70))) << "the picture must change on its 71st conversion";
+  std::vector<Bitmap32> shown(143);
+  for (int pass = 1; pass <= 142; ++pass)
+    desktop.AtPump(std::uint64_t(pass) + 1, [&shown, pass](HeadlessBackend& d) {
+      shown[std::size_t(pass)] = Form6->Image1->Picture()->Bitmap()->Pixels();
+      if (pass == 142) d.PressKey(1);
+    });
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_SAME_RGB(shown[141], AfterPasses(141));
+  for (int pass = 1; pass <= 70; ++pass) EXPECT_FALSE(SameRgb(shown[141], shown[std::size_t(pass)])) << "pass " << pass;
+  EXPECT_SAME_RGB(shown[142], shown[1]);
+  EXPECT_SAME_RGB(shown[140], shown[70]);
+}
+
 // A picture larger than the display: only the part on the display is held and cycled, and
 // what the display shows is what the whole picture's passes give there, before and after the
 // re-read. The picture keeps its full size for Image1 and its centring.

@@ -5,29 +5,13 @@
 desktop_dir_prefix=x11 source "$(dirname "${BASH_SOURCE[0]}")/../support/desktop.sh"
 
 # cycle_state_on_screen SCREEN.rgb STATES_DIR LEFT TOP W H SCREEN_W SCREEN_H: the hue cycle's
-# state (1..70, as x11_cycle_states writes them into STATES_DIR) that the raw 8-bit RGB
-# screenshot shows with the picture at (LEFT, TOP) and white everywhere else; 0 for anything else.
-# A picture larger than the screen is compared where it is seen.
+# state (0..71, as x11_cycle_states writes them into STATES_DIR) that the raw 8-bit RGB
+# screenshot shows with the picture at (LEFT, TOP) and white everywhere else; "none" for anything
+# else. A picture larger than the screen is compared where it is seen. A screenshot taken while a
+# frame reaches the screen may be torn between two states that follow each other: when every row
+# is exact in one of them, the earlier one is given.
 cycle_state_on_screen() {
-  python3 - "$@" <<'PY'
-import os, sys
-screen_file, states, left, top, w, h, W, H = sys.argv[1], sys.argv[2], *map(int, sys.argv[3:])
-screen = open(screen_file, 'rb').read()
-row = lambda y, x0, x1: screen[(y * W + x0) * 3:(y * W + x1) * 3]
-white = lambda n: b'\xff' * (3 * n)
-x0, x1 = max(left, 0), min(left + w, W)
-y0, y1 = max(top, 0), min(top + h, H)
-for y in range(H):
-    inside = y0 <= y < y1
-    if not inside and row(y, 0, W) != white(W) or inside and (row(y, 0, x0) != white(x0) or row(y, x1, W) != white(W - x1)):
-        print(0); sys.exit()
-for k in range(1, 71):
-    state = open(os.path.join(states, f'{k}.rgb'), 'rb').read()
-    part = lambda y: state[((y - top) * w + x0 - left) * 3:((y - top) * w + x1 - left) * 3]
-    if all(row(y, x0, x1) == part(y) for y in range(y0, y1)):
-        print(k); sys.exit()
-print(0)
-PY
+  python3 "$(dirname "${BASH_SOURCE[0]}")/../support/cycle_state.py" screen "$@"
 }
 
 # desktop_start [Xvfb options...]: default screen 1280x800x24.

@@ -68,16 +68,18 @@ std::vector<std::uint8_t> AsBmp(const Bitmap32& picture) {
   return image::bmp::testing::BuildBmp(fields);
 }
 
-// What the saver shows after passes 1..70 of a cycle (pass 71 starts again from the file).
+// Every state the saver can show, by the passes since the picture was read: 0 (as read) to 71
+// (passes 71, 142, ... re-read, so from the second cycle on 71 passes follow each read).
 std::vector<Bitmap32> CycleStates(const Bitmap32& picture) {
-  std::vector<Bitmap32> states;
-  Bitmap32 current = picture;
-  for (int pass = 1; pass <= 70; ++pass) {
-    HuePassLiteral(current);
-    states.push_back(current);
+  std::vector<Bitmap32> states{picture};
+  for (int pass = 1; pass <= kRereadPeriod; ++pass) {
+    states.push_back(states.back());
+    HuePassLiteral(states.back());
   }
   return states;
 }
+
+constexpr int kNoState = -1;
 
 std::int32_t Centred(std::int32_t outer, std::int32_t inner) {
   return std::int32_t(std::nearbyint(outer / 2.0 - inner / 2.0));
@@ -211,19 +213,19 @@ class DisplayMode : public X11Test {
     return rgb & kept;
   }
 
-  // The cycle state (1..70) that `part` of the window shows with the picture at (left, top)
-  // of the window, white all around it; 0 when it shows anything else.
+  // The cycle state (0..71) that `part` of the window shows with the picture at (left, top)
+  // of the window, white all around it; kNoState when it shows anything else.
   int ShownState(Window window, const Rect& part, int left, int top, const std::vector<Bitmap32>* cycle = nullptr) {
     const std::vector<Bitmap32>& states = cycle ? *cycle : states_;
     const std::vector<std::uint32_t> shown = Capture(window, part);
     const auto at = [&](int x, int y) {
       return shown[std::size_t(y - part.top) * std::size_t(part.Width()) + std::size_t(x - part.left)];
     };
-    if (shown.size() != std::size_t(part.Width()) * std::size_t(part.Height())) return 0;
+    if (shown.size() != std::size_t(part.Width()) * std::size_t(part.Height())) return kNoState;
     for (int y = part.top; y < part.bottom; ++y)
       for (int x = part.left; x < part.right; ++x) {
         const bool in_picture = x >= left && x < left + kPictureWidth && y >= top && y < top + kPictureHeight;
-        if (!in_picture && at(x, y) != Reduced(0xFFFFFF)) return 0;
+        if (!in_picture && at(x, y) != Reduced(0xFFFFFF)) return kNoState;
       }
     for (std::size_t k = 0; k < states.size(); ++k) {
       bool same = true;
@@ -234,9 +236,9 @@ class DisplayMode : public X11Test {
           same = at(x, y) == Reduced(std::uint32_t(p.R) << 16 | std::uint32_t(p.G) << 8 | p.B);
         }
       }
-      if (same) return int(k) + 1;
+      if (same) return int(k);
     }
-    return 0;
+    return kNoState;
   }
 
   // Waits until `part` of the window (default: all of a width × height window) shows `count`
@@ -253,7 +255,7 @@ class DisplayMode : public X11Test {
         return ::testing::AssertionFailure() << "saw " << seen.size() << " pass states at (" << left << ", " << top
                                              << ") in a " << width << " x " << height << " window";
       const int state = ShownState(window, area, left, top, cycle);
-      if (state != 0 && std::find(seen.begin(), seen.end(), state) == seen.end()) seen.push_back(state);
+      if (state != kNoState && std::find(seen.begin(), seen.end(), state) == seen.end()) seen.push_back(state);
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
     return ::testing::AssertionSuccess();

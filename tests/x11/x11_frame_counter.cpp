@@ -1,9 +1,11 @@
 // Counts the frames another program presents to its window, from outside, the way a compositor
 // would see them: selects the Present extension's completion events on that window and listens.
 //   x11_frame_counter WINDOW SECONDS
-// Prints "frames N seconds S" and the intervals between consecutive frames in milliseconds as
-// the server stamped them: "interval_ms median M p99 P max X". Exit status 2 when the server
-// has no Present extension or the window does not exist.
+// Prints "frames N seconds S"; the intervals between consecutive frames in milliseconds as
+// the server stamped them: "interval_ms median M p99 P max X"; and in the display's refreshes
+// as the server counted them: "refreshes span S median M min A". The refreshes between frames
+// are what the saver's pacing decides; on a loaded machine the seconds may stretch, they do not.
+// Exit status 2 when the server has no Present extension or the window does not exist.
 #include <X11/Xlib.h>
 #include <X11/extensions/Xpresent.h>
 #include <poll.h>
@@ -55,7 +57,8 @@ int main(int argc, char** argv) {
   }
 
   std::vector<double> intervals_ms;
-  std::uint64_t last_ust = 0;
+  std::vector<double> intervals_msc;
+  std::uint64_t last_ust = 0, first_msc = 0, last_msc = 0;
   long frames = 0;
   const auto start = std::chrono::steady_clock::now();
   const auto end = start + std::chrono::duration<double>(seconds);
@@ -69,8 +72,14 @@ int main(int argc, char** argv) {
       if (event.xcookie.evtype == PresentCompleteNotify && complete->kind == PresentCompleteKindPixmap &&
           complete->window == window) {
         ++frames;
-        if (last_ust != 0) intervals_ms.push_back(double(complete->ust - last_ust) / 1000.0);
+        if (last_ust != 0) {
+          intervals_ms.push_back(double(complete->ust - last_ust) / 1000.0);
+          intervals_msc.push_back(double(complete->msc - last_msc));
+        } else {
+          first_msc = complete->msc;
+        }
         last_ust = complete->ust;
+        last_msc = complete->msc;
       }
       XFreeEventData(display, &event.xcookie);
     }
@@ -83,6 +92,9 @@ int main(int argc, char** argv) {
   std::printf("frames %ld seconds %.3f\n", frames, elapsed);
   std::printf("interval_ms median %.2f p99 %.2f max %.2f\n", Percentile(intervals_ms, 0.5),
               Percentile(intervals_ms, 0.99), intervals_ms.empty() ? 0.0 : *std::max_element(intervals_ms.begin(), intervals_ms.end()));
+  std::printf("refreshes span %llu median %.0f min %.0f\n", static_cast<unsigned long long>(last_msc - first_msc),
+              Percentile(intervals_msc, 0.5),
+              intervals_msc.empty() ? 0.0 : *std::min_element(intervals_msc.begin(), intervals_msc.end()));
   XCloseDisplay(display);
   return 0;
 }

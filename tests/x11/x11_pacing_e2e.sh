@@ -30,22 +30,29 @@ reported=$(xrandr --verbose | awk '/\*current/ {current=1} current && /v:/ {prin
 echo "RandR reports ${reported:-nothing} for a vertical blank at $fps Hz"
 
 # What a pass takes at that rate: the fewest refreshes that keep to 60 passes a second.
-expected=$(python3 -c "
+refreshes_per_pass=$(python3 -c "
 n = 1
 while $fps / n > 60.5: n += 1
-print($fps / n)")
+print(n)")
+expected=$(python3 -c "print($fps / $refreshes_per_pass)")
 
-# count_passes WINDOW WHAT: passes shown in $seconds s, within their bounds.
+# count_passes WINDOW WHAT: the passes shown in $seconds s keep to the pacing: most of them the
+# refreshes a pass takes after the one before, as the server counts its refreshes (a loaded
+# machine may stretch its seconds or make the saver late for a refresh; the count of refreshes
+# between passes is what the saver decides), never more than 60 a second, and no fewer than a
+# pass every two refreshes it should take.
 count_passes() {
-  local frames elapsed
-  read -r _ frames _ elapsed < <("$frame_counter" "$1" "$seconds" | head -n1)
-  echo "$2: $frames passes in $elapsed s ($(python3 -c "print(round($frames / $elapsed, 1))") a second, $expected expected)"
-  python3 - "$frames" "$elapsed" "$expected" "$2" <<'PY' || exit 1
+  local frames elapsed span median least
+  { read -r _ frames _ elapsed; read -r _; read -r _ _ span _ median _ least; } < <("$frame_counter" "$1" "$seconds")
+  echo "$2: $frames passes in $elapsed s ($(python3 -c "print(round($frames / $elapsed, 1))") a second, $expected expected)," \
+       "over $span refreshes: $median between passes (least $least), $refreshes_per_pass expected"
+  python3 - "$frames" "$elapsed" "$span" "$median" "$refreshes_per_pass" "$2" <<'PY' || exit 1
 import math, sys
-frames, elapsed, expected, what = int(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3]), sys.argv[4]
-cap, least = math.floor(elapsed * 60) + 2, math.ceil(0.9 * expected * elapsed)
+frames, elapsed, span, median, n, what = int(sys.argv[1]), float(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4]), int(sys.argv[5]), sys.argv[6]
+cap = math.floor(elapsed * 60) + 2
 if frames > cap: sys.exit(f"FAIL: {what}: {frames} passes in {elapsed} s, more than {cap}")
-if frames < least: sys.exit(f"FAIL: {what}: {frames} passes in {elapsed} s, fewer than {least}")
+if median != n: sys.exit(f"FAIL: {what}: passes {median:g} refreshes apart, not {n}")
+if frames < span / (2 * n): sys.exit(f"FAIL: {what}: {frames} passes over {span} refreshes")
 PY
 }
 

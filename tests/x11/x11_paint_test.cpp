@@ -8,6 +8,7 @@
 
 #include "x11_test_support.h"
 // After GoogleTest: Xlib's None would clash with its own.
+#include "platform/posix/posix_clock.h"
 #include "platform/x11/x11_frames.h"
 
 namespace vorlendaze::platform::x11::testing {
@@ -107,20 +108,20 @@ TEST_F(Paint, WithoutPresentFramesFollowTheRefreshRate) {
   for (const Case c : {Case{60, 60}, Case{0, 60}, Case{120, 60}, Case{144, 48}, Case{50, 50}}) {
     FramePacer pacer(desktop_, PresentExtension{}, window, c.refresh_hz);
     EXPECT_FALSE(pacer.UsesPresent());
-    const std::uint64_t start = MonotonicNs();
+    const std::uint64_t start = posix::MonotonicNs();
     int frames = 0;
-    while (MonotonicNs() < start + 1'000'000'000u) {
-      pacer.Present(image, gc, Rect{0, 0, 64, 64}, MonotonicNs());
+    while (posix::MonotonicNs() < start + 1'000'000'000u) {
+      pacer.Present(image, gc, Rect{0, 0, 64, 64}, posix::MonotonicNs());
       ++frames;
-      while (pacer.Pending(MonotonicNs())) {
-        const std::uint64_t now = MonotonicNs(), wake = pacer.WakeAtNs().value_or(now);
+      while (pacer.Pending(posix::MonotonicNs())) {
+        const std::uint64_t now = posix::MonotonicNs(), wake = pacer.WakeAtNs().value_or(now);
         if (wake > now) {
           const timespec pause{0, long(wake - now)};
           nanosleep(&pause, nullptr);
         }
       }
     }
-    const double elapsed_s = double(MonotonicNs() - start) / 1e9;
+    const double elapsed_s = double(posix::MonotonicNs() - start) / 1e9;
     EXPECT_LE(frames, int(elapsed_s * c.per_second) + 2) << c.refresh_hz << " Hz, " << elapsed_s << " s";
     EXPECT_GE(frames, 5) << c.refresh_hz << " Hz";
   }

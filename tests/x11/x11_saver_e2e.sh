@@ -183,7 +183,7 @@ case $scenario in
       screenshot "$desktop_dir/now.rgb"
       local state
       state=$(cycle_state_on_screen "$desktop_dir/now.rgb" "$desktop_dir/states" "$mine_left" "$mine_top" 161 99 1280 800)
-      [ "$state" != 0 ] && states+=("$state")
+      [ "$state" != none ] && states+=("$state")
     }
     wait_until 15 look || fail "--picture: the screen shows no pass state of the user's picture"
     for _ in $(seq 12); do look || true; looks=$((looks + 1)); sleep 0.25; done
@@ -217,13 +217,13 @@ case $scenario in
       screenshot "$desktop_dir/now.rgb"
       cycle_state_on_screen "$desktop_dir/now.rgb" "$desktop_dir/$1" -60 -50 "$2" "$3" 1280 800
     }
-    shows_big() { [ "$(state_of big 1400 900)" != 0 ]; }
+    shows_big() { [ "$(state_of big 1400 900)" != none ]; }
     wait_until 15 shows_big || fail "full-screen photo: the screen shows no pass state of the large picture"
     seen=0
     for _ in $(seq 8); do shows_big && seen=$((seen + 1)); sleep 0.2; done
     ((seen >= 5)) || fail "full-screen photo: only $seen of 8 looks showed a pass state"
     cp "$small" "$desktop_dir/next.png" && mv "$desktop_dir/next.png" "$mine"
-    shows_small() { [ "$(state_of small 300 200)" != 0 ]; }
+    shows_small() { [ "$(state_of small 300 200)" != none ]; }
     wait_until 15 shows_small || fail "full-screen photo: the smaller picture read again is not shown exactly"
     kill -0 "$saver_pid" || fail "full-screen photo: the saver ended"
     xdotool key Escape

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   events.closable = !preview;
   const WindowId window = backend.CreateWindow(
       WindowParams{Rect{0, 0, display.width, display.height}, "Form6", TRGB32{255, 255, 255, 0}, true, &events});
-  const Point pointer = backend.CursorPos();
+  const Point pointer = backend.CursorPos().value_or(Point{});
   backend.CreateTrackingRegion(window, Rect{pointer.x - 15, pointer.y - 15, pointer.x + 15, pointer.y + 15});
   backend.SetCursor(window, preview ? Cursor::Default : Cursor::Hidden);
   if (preview) {

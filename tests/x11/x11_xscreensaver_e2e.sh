@@ -41,7 +41,7 @@ convert -size 161x99 gradient:'#ff2000-#0030ff' -swirl 120 -type TrueColor "BMP3
 chown -R "$user" "$home/my pictures"
 read -r picture_width picture_height < <(identify -format '%w %h\n' "$picture")
 
-# The 70 states of one cycle, as the saver shows them after passes 1..70.
+# Every state the picture can show: as read, and after 1..71 passes.
 mkdir "$desktop_dir/states"
 "$cycle_states" "$picture" "$desktop_dir/states"
 
@@ -98,7 +98,7 @@ three_states() {
   screenshot "$desktop_dir/now.rgb"
   local state
   state=$(shown_state "$desktop_dir/now.rgb")
-  if [ "$state" != 0 ] && [[ " ${seen[*]} " != *" $state "* ]]; then seen+=("$state"); fi
+  if [ "$state" != none ] && [[ " ${seen[*]} " != *" $state "* ]]; then seen+=("$state"); fi
   [ ${#seen[@]} -ge 3 ]
 }
 wait_until 60 three_states || { cat "$desktop_dir/xscreensaver.log" >&2; fail "saw pass states '${seen[*]}' only"; }

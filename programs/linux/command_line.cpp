@@ -1,4 +1,4 @@
-#include "saver/linux/command_line.h"
+#include "programs/linux/command_line.h"
 
 #include <algorithm>
 #include <charconv>

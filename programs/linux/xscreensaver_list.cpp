@@ -1,4 +1,4 @@
-#include "saver/linux/xscreensaver_list.h"
+#include "programs/linux/xscreensaver_list.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -18,8 +18,8 @@
 #include "programs/linux/idle/autostart_command.h"
 #include "programs/linux/idle/run_on_idle.h"
 #include "saver/Vorlendaze.h"
-#include "saver/linux/command_line.h"
-#include "saver/linux/xscreensaver_list.h"
+#include "programs/linux/command_line.h"
+#include "programs/linux/xscreensaver_list.h"
 #include "toolkit/application.h"
 #include "toolkit/runtime.h"
 
@@ -105,15 +105,13 @@ int main(int argc, char** argv) {
                  : NamesAnXWindow(request.saver_arguments) ? platform::x11::MakeX11Backend(error)
                                                            : MakeDesktopBackend(error);
   if (!backend) return Fail(error);
-  const std::filesystem::path program_folder = backend->ProgramPath().parent_path();
   toolkit::Application->UseBackend(std::move(backend));
   // Nobody watches a host's window for errors: the picture it showed last stays until its
   // file can be read again.
   toolkit::Application->KeepLastPictureOnFailedReread = host_window;
   if (request.picture) {
     const std::string& picture = *request.picture;
-    toolkit::Application->ReadInstead(program_folder / "Screensaver.bmp",
-                                      std::filesystem::path(std::u8string(picture.begin(), picture.end())));
+    toolkit::Application->PictureShown = std::filesystem::path(std::u8string(picture.begin(), picture.end()));
   }
   if (!host_window) return RunVorlendaze(request.saver_arguments);
   // In a host's window the saver runs its show mode, unaware of the host. When it cannot (a

@@ -1,6 +1,6 @@
 // Putting the display mode into XScreenSaver's programs list: every other line kept, the list
 // still valid resource text, the same result however often it is done.
-#include "saver/linux/xscreensaver_list.h"
+#include "programs/linux/xscreensaver_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The Linux program's command line: which mode it asks for, what the saver's own code then sees,
 // and the errors that end the program before any desktop is touched.
-#include "saver/linux/command_line.h"
+#include "programs/linux/command_line.h"
 
 #include <gtest/gtest.h>
 
