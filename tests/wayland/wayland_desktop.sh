@@ -84,28 +84,16 @@ place_picture() {
   left=$(python3 -c "print(round($1 / 2 - $picture_width / 2))")
   top=$(python3 -c "print(round($2 / 2 - $picture_height / 2))")
 }
-# make_states CYCLE_STATES PICTURE: the 70 states the picture goes through, as raw RGB
-# (x11_cycle_states), into $states_dir.
+# make_states CYCLE_STATES PICTURE: every state the picture can show (as read, and after 1..71
+# passes), as raw RGB (x11_cycle_states), into $states_dir.
 make_states() {
   mkdir -p "$states_dir"
   "$1" "$2" "$states_dir"
 }
-
-# pass_state FILE.ppm: the number of the hue pass the picture at ($left, $top) shows exactly,
-# or nothing (a pixel differs from every state: a cursor drawn, a scaled or misplaced picture).
+# pass_state FILE.ppm: the state (0..71) the picture at ($left, $top) shows exactly, or nothing (a
+# pixel differs from every state: a cursor drawn, a scaled or misplaced picture).
 pass_state() {
-  python3 - "$1" "$left" "$top" "$picture_width" "$picture_height" "$states_dir" <<'PY'
-import sys
-path, left, top, w, h, states = sys.argv[1], *map(int, sys.argv[2:6]), sys.argv[6]
-data = open(path, 'rb').read()
-magic, size, depth, body = data.split(b'\n', 3)
-width = int(size.split()[0])
-shown = b''.join(body[((top + y) * width + left) * 3:((top + y) * width + left + w) * 3] for y in range(h))
-for n in range(1, 71):
-    if open(f'{states}/{n}.rgb', 'rb').read() == shown:
-        print(n)
-        break
-PY
+  python3 "$(dirname "${BASH_SOURCE[0]}")/../support/cycle_state.py" ppm "$1" "$states_dir" "$left" "$top" "$picture_width" "$picture_height"
 }
 # The saver's surface is up: white in the corner (over the desktop's background or panel) and a
 # colour in the picture.

@@ -40,7 +40,7 @@ expect_show_after() {
   in_state() {
     import -window root -depth 8 "rgb:$desktop_dir/now.rgb"
     [ "$(cycle_state_on_screen "$desktop_dir/now.rgb" "$desktop_dir/states" "$left" "$top" \
-           "$picture_width" "$picture_height" 1280 800)" != 0 ]
+           "$picture_width" "$picture_height" 1280 800)" != none ]
   }
   wait_until 20 in_state || fail "the screen shows no pass state of the picture"
 }
