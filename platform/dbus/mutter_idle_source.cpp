@@ -24,7 +24,7 @@ class MutterIdleSource : public IdleSource {
     if (sd_bus_match_signal(bus_, &fired_, kMonitor, kCore, kMonitor, "WatchFired", &MutterIdleSource::OnFired, this) < 0 ||
         sd_bus_match_signal(bus_, &owner_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                             "NameOwnerChanged", &MutterIdleSource::OnOwnerChanged, this) < 0 ||
-        !AddWatch("AddIdleWatch", idle_watch_)) {
+        !StartIdleWatch()) {
       error = "GNOME's idle monitor (org.gnome.Mutter.IdleMonitor) does not answer on the session bus";
       return false;
     }
@@ -46,16 +46,43 @@ class MutterIdleSource : public IdleSource {
   }
 
  private:
-  // Mutter drops a user-active watch once it has fired, and keeps the idle watch.
-  bool AddWatch(const char* method, uint32_t& id) {
+  // The count starts with the watcher, as on the other desktops: a user already idle longer
+  // than the idle time (a watcher started again) gets the first watch that much later. Mutter
+  // keeps an idle watch, and drops a user-active watch once it has fired.
+  bool StartIdleWatch() {
     sd_bus_message* reply = nullptr;
-    const int called = std::strcmp(method, "AddIdleWatch") == 0
-                           ? sd_bus_call_method(bus_, kMonitor, kCore, kMonitor, method, nullptr, &reply, "t",
-                                                uint64_t(idle_time_.count()))
-                           : sd_bus_call_method(bus_, kMonitor, kCore, kMonitor, method, nullptr, &reply, "");
-    const bool read = called >= 0 && sd_bus_message_read(reply, "u", &id) >= 0;
+    uint64_t idle_ms = 0;
+    if (sd_bus_call_method(bus_, kMonitor, kCore, kMonitor, "GetIdletime", nullptr, &reply, "") < 0 ||
+        sd_bus_message_read(reply, "t", &idle_ms) < 0)
+      idle_ms = 0;
     sd_bus_message_unref(reply);
-    return read;
+    const uint64_t interval = uint64_t(idle_time_.count());
+    first_watch_later_ = idle_ms >= interval;
+    // Input before that later watch fires brings the usual one (the active watch says when).
+    return AddIdleWatch(first_watch_later_ ? idle_ms + interval : interval) &&
+           (!first_watch_later_ || AddUserActiveWatch());
+  }
+  bool AddIdleWatch(uint64_t interval_ms) {
+    sd_bus_message* reply = nullptr;
+    const bool added = sd_bus_call_method(bus_, kMonitor, kCore, kMonitor, "AddIdleWatch", nullptr, &reply, "t",
+                                          interval_ms) >= 0 &&
+                       sd_bus_message_read(reply, "u", &idle_watch_) >= 0;
+    sd_bus_message_unref(reply);
+    return added;
+  }
+  bool AddUserActiveWatch() {
+    sd_bus_message* reply = nullptr;
+    const bool added = sd_bus_call_method(bus_, kMonitor, kCore, kMonitor, "AddUserActiveWatch", nullptr, &reply, "") >= 0 &&
+                       sd_bus_message_read(reply, "u", &active_watch_) >= 0;
+    sd_bus_message_unref(reply);
+    return added;
+  }
+  // After the first input the usual watch of the idle time replaces the later first one.
+  bool UsualIdleWatch() {
+    if (!first_watch_later_) return true;
+    first_watch_later_ = false;
+    sd_bus_call_method(bus_, kMonitor, kCore, kMonitor, "RemoveWatch", nullptr, nullptr, "u", idle_watch_);
+    return AddIdleWatch(uint64_t(idle_time_.count()));
   }
 
   static int OnFired(sd_bus_message* message, void* data, sd_bus_error*) {
@@ -64,10 +91,11 @@ class MutterIdleSource : public IdleSource {
     if (sd_bus_message_read(message, "u", &id) < 0 || self->listener_ == nullptr) return 0;
     if (id == self->idle_watch_) {
       // Input after this point is what the active watch reports.
-      if (!self->AddWatch("AddUserActiveWatch", self->active_watch_)) self->gone_ = true;
+      if (self->active_watch_ == 0 && !self->AddUserActiveWatch()) self->gone_ = true;
       self->listener_->Idled();
     } else if (id == self->active_watch_) {
       self->active_watch_ = 0;
+      if (!self->UsualIdleWatch()) self->gone_ = true;
       self->listener_->Resumed();
     }
     return 0;
@@ -87,6 +115,7 @@ class MutterIdleSource : public IdleSource {
   sd_bus_slot* fired_ = nullptr;
   sd_bus_slot* owner_ = nullptr;
   uint32_t idle_watch_ = 0, active_watch_ = 0;
+  bool first_watch_later_ = false;
   IdleListener* listener_ = nullptr;
   bool gone_ = false;
 };

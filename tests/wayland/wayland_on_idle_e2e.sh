@@ -5,7 +5,8 @@
 # org.freedesktop.ScreenSaver cookie the watcher answers, keep it away for 8 s and let it start
 # after their release; signals end both with status 0; the compositor's end ends the watcher;
 # a compositor with no idle protocol (Weston) is one line. On KWin 5.27 (where installed):
-# ext_idle_notifier_v1, and a window's idle inhibitor applied to it.
+# ext_idle_notifier_v1, and a window's idle inhibitor applied to it. On GNOME Shell 43 (where
+# installed): its idle monitor over D-Bus, keys through its RemoteDesktop.
 #   wayland_on_idle_e2e.sh SCENARIO SAVER CYCLE_STATES IDLE_INHIBITOR SCREENSAVER_INHIBITOR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -53,7 +54,61 @@ kwin_start() {
   export WAYLAND_DISPLAY=wl-kwin
 }
 
+# gnome_start: GNOME Shell 43 headless on one virtual monitor, root, with a session bus and a
+# stand-in system bus of its own, the Overview closed; keys through its RemoteDesktop
+# (gnome_remote_keys.py, fed from descriptor 8: gnome_key).
+gnome_start() {
+  command -v gnome-shell >/dev/null || { echo "SKIP: no gnome-shell"; exit 77; }
+  mkdir -p "$desktop_dir/home"
+  export HOME=$desktop_dir/home XDG_SESSION_TYPE=wayland NO_AT_BRIDGE=1
+  export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$desktop_dir/sysbus
+  session_bus_start
+  dbus-daemon --session --nofork --address="$DBUS_SYSTEM_BUS_ADDRESS" >/dev/null 2>&1 &
+  desktop_pids+=($!)
+  gnome-shell --headless --wayland --no-x11 --wayland-display=wl-gnome --virtual-monitor 1280x800 --unsafe-mode \
+    >"$desktop_dir/gnome.log" 2>&1 &
+  compositor_pid=$!
+  desktop_pids+=($compositor_pid)
+  shell_up() {
+    gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell -m org.gnome.Shell.Eval \
+      'Main.layoutManager._startingUp' 2>/dev/null | grep -q "(true, 'false')"
+  }
+  wait_until 60 shell_up || { tail -20 "$desktop_dir/gnome.log" >&2; fail "GNOME Shell did not start"; }
+  gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell -m org.gnome.Shell.Eval 'Main.overview.hide()' >/dev/null
+  export WAYLAND_DISPLAY=wl-gnome
+  mkfifo "$desktop_dir/keys.in"
+  /usr/bin/python3 "$here/gnome_remote_keys.py" <"$desktop_dir/keys.in" >"$desktop_dir/keys.out" 2>&1 &
+  desktop_pids+=($!)
+  exec 8>"$desktop_dir/keys.in"
+  wait_until 10 grep -q ready "$desktop_dir/keys.out" || fail "no RemoteDesktop keys: $(cat "$desktop_dir/keys.out")"
+}
+gnome_key() {  # $key_at: when the key was asked for (its way through D-Bus takes a while)
+  local sent
+  sent=$(grep -c sent "$desktop_dir/keys.out" || true)
+  key_at=$(date +%s.%N)
+  echo key >&8
+  wait_until 5 eval '[ "$(grep -c sent "$desktop_dir/keys.out")" -gt "$sent" ]' || fail "the key was not sent"
+}
+
 case $scenario in
+  gnome)
+    # GNOME's idle monitor over D-Bus: the idle watch, then the user-active watch after it.
+    # (Mutter counts from the last input: a key just before the watcher starts.)
+    gnome_start
+    gnome_key
+    start_watcher
+    grep -q "idle time: org.gnome.Mutter.IdleMonitor" "$desktop_dir/saver.out" ||
+      fail "not GNOME's idle monitor: $(cat "$desktop_dir/saver.out")"
+    expect_started_after "$key_at" 3 "a key"
+    gnome_key
+    wait_until 10 eval '! child_runs' || fail "a key did not end the show mode"
+    expect_started_after "$key_at" 3 "the key that ended it"
+    child=$(pgrep -P "$saver_pid")
+    kill -TERM "$saver_pid"
+    expect_exit 0 5 "SIGTERM to the watcher"
+    ! kill -0 "$child" 2>/dev/null || fail "the show mode outlived the watcher"
+    ;;
+
   kwin)
     # ext_idle_notifier_v1, and KWin applying a visible window's idle inhibitor to it.
     kwin_start
