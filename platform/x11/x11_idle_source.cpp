@@ -100,7 +100,8 @@ class X11IdleSource : public IdleSource {
 
 }  // namespace
 
-std::unique_ptr<IdleSource> MakeX11IdleSource(std::chrono::seconds idle_time, std::string& error) {
+std::unique_ptr<IdleSource> MakeX11IdleSource(std::chrono::seconds idle_time, bool& server_reached, std::string& error) {
+  server_reached = false;
   if (idle_time.count() > 32767) {
     error = "the X server's screen-saver timer goes up to 32767 s (9h 6m 7s)";
     return nullptr;
@@ -110,6 +111,7 @@ std::unique_ptr<IdleSource> MakeX11IdleSource(std::chrono::seconds idle_time, st
     error = "cannot open the X display \"" + std::string(XDisplayName(nullptr)) + "\"";
     return nullptr;
   }
+  server_reached = true;
   int event_base = 0, error_base = 0;
   if (!XScreenSaverQueryExtension(display, &event_base, &error_base)) {
     XCloseDisplay(display);

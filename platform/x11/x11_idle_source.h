@@ -16,7 +16,8 @@ namespace vorlendaze::platform::x11 {
 
 // The X server's timer on $DISPLAY; nothing, and why in `error`, when there is no display, no
 // MIT-SCREEN-SAVER, an idle time the server cannot take (more than 32767 s), or XScreenSaver
-// already watching (its display mode is the way then).
-std::unique_ptr<IdleSource> MakeX11IdleSource(std::chrono::seconds idle_time, std::string& error);
+// already watching (its display mode is the way then). `server_reached`: whether the display
+// could be opened at all.
+std::unique_ptr<IdleSource> MakeX11IdleSource(std::chrono::seconds idle_time, bool& server_reached, std::string& error);
 
 }  // namespace vorlendaze::platform::x11

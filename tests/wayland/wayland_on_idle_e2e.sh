@@ -169,6 +169,9 @@ case $scenario in
     grep -q "org.freedesktop.ScreenSaver answered by the watcher" "$desktop_dir/saver.out" ||
       fail "the watcher does not answer org.freedesktop.ScreenSaver: $(cat "$desktop_dir/saver.out")"
     hold_with "$screensaver_inhibitor" 7
+    # A busy machine may take the idle time to get the cookie to the watcher: a show mode
+    # started before that is ended, and the count starts again with the cookie held.
+    ! child_runs || key_ends_it
     expect_no_show_for 8 "an org.freedesktop.ScreenSaver cookie held"
     release 7
     expect_show_after "$released_at" 3 "UnInhibit"

@@ -118,6 +118,9 @@ case $scenario in
       fail "the watcher does not answer org.freedesktop.ScreenSaver: $(cat "$desktop_dir/saver.out")"
     # Released with UnInhibit.
     hold_with "$inhibit_client" 7
+    # A busy machine may take the idle time to get the cookie to the watcher: a show mode
+    # started before that is ended, and the count starts again with the cookie held.
+    ! child_runs || key_ends_it
     expect_no_show_for 8 "an org.freedesktop.ScreenSaver cookie held"
     release 7
     expect_show_after "$released_at" 3 "UnInhibit"
@@ -125,6 +128,7 @@ case $scenario in
     kill "$holder"
     # Released by leaving the bus (a player that crashed).
     hold_with "$inhibit_client" 8
+    ! child_runs || key_ends_it
     expect_no_show_for 8 "the second cookie held"
     kill -KILL "$holder"
     left_at=$(date +%s.%N)
@@ -141,6 +145,28 @@ case $scenario in
     wait_saver_exit 10 || fail "the watcher still runs after its X server has gone"
     [ "$saver_status" = 0 ] || fail "the watcher's status is $saver_status after the session's end"
     wait_until 5 eval '! kill -0 "$child" 2>/dev/null' || fail "the show mode still runs"
+    ;;
+
+  xscreensaver)
+    # The real XScreenSaver (which runs no mode as root: as nobody) watches this display already:
+    # one line saying to use its display mode, status 1, the server's settings untouched.
+    command -v xscreensaver >/dev/null || fail "xscreensaver is not installed (scripts/install-deps)"
+    mkdir "$desktop_dir/nobody"
+    chown nobody:nogroup "$desktop_dir/nobody"
+    chmod 755 "$desktop_dir"
+    setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$desktop_dir/nobody" DISPLAY="$DISPLAY" \
+      xscreensaver -no-splash >"$desktop_dir/xscreensaver.log" 2>&1 &
+    desktop_pids+=($!)
+    running() { setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$desktop_dir/nobody" DISPLAY="$DISPLAY" \
+                  xscreensaver-command -version >/dev/null 2>&1; }
+    wait_until 20 running || { cat "$desktop_dir/xscreensaver.log" >&2; fail "xscreensaver did not start"; }
+    status=0
+    "$saver" --on-idle 3s >"$desktop_dir/saver.out" 2>"$desktop_dir/saver.err" || status=$?
+    [ "$status" = 1 ] || fail "with XScreenSaver running: status $status"
+    [ "$(wc -l <"$desktop_dir/saver.err")" = 1 ] || fail "not one line: $(cat "$desktop_dir/saver.err")"
+    grep -q "^vorlendaze: --on-idle: XScreenSaver is running: .*--add-to-xscreensaver" "$desktop_dir/saver.err" ||
+      fail "$(cat "$desktop_dir/saver.err")"
+    [ "$(settings)" = "$settings_before" ] || fail "settings changed: $(settings)"
     ;;
 
   *) fail "unknown scenario $scenario" ;;

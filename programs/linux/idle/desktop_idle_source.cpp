@@ -17,8 +17,9 @@ std::unique_ptr<platform::IdleSource> MakeDesktopIdleSource(std::chrono::seconds
     return nullptr;
   }
   std::string x11_error;
-  if (auto source = platform::x11::MakeX11IdleSource(idle_time, x11_error)) return source;
-  error = wayland_error + "; " + x11_error;
+  bool server = false;
+  if (auto source = platform::x11::MakeX11IdleSource(idle_time, server, x11_error)) return source;
+  error = server ? x11_error : wayland_error + "; " + x11_error;
   return nullptr;
 }
 
