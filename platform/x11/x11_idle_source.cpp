@@ -66,9 +66,10 @@ class X11IdleSource : public IdleSource {
     XFlush(display_);
   }
   ~X11IdleSource() override {
-    if (gone_) return;  // nothing to put back, and Xlib must not be called again
-    XSync(display_, False);
-    if (SettingsOf(display_) == ours_) Apply(display_, found_);
+    if (!gone_) {  // a server that has gone has nothing to put back
+      XSync(display_, False);
+      if (SettingsOf(display_) == ours_) Apply(display_, found_);
+    }
     XCloseDisplay(display_);
   }
 
@@ -89,7 +90,8 @@ class X11IdleSource : public IdleSource {
 
  private:
   // The connection is lost (the session's server has ended): Xlib's calls return from now on
-  // instead of ending the process, and Dispatch says the desktop is gone.
+  // instead of ending the process (closing the display only frees it), and Dispatch says the
+  // desktop is gone.
   static void ServerGone(Display*, void* self) { static_cast<X11IdleSource*>(self)->gone_ = true; }
 
   Display* display_;

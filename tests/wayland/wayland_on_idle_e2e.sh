@@ -171,7 +171,7 @@ case $scenario in
     hold_with "$screensaver_inhibitor" 7
     # A busy machine may take the idle time to get the cookie to the watcher: a show mode
     # started before that is ended, and the count starts again with the cookie held.
-    ! child_runs || key_ends_it
+    ! child_runs || { wait_until 20 in_state || fail "the early show mode is not up"; key_ends_it; }
     expect_no_show_for 8 "an org.freedesktop.ScreenSaver cookie held"
     release 7
     expect_show_after "$released_at" 3 "UnInhibit"

@@ -120,7 +120,7 @@ case $scenario in
     hold_with "$inhibit_client" 7
     # A busy machine may take the idle time to get the cookie to the watcher: a show mode
     # started before that is ended, and the count starts again with the cookie held.
-    ! child_runs || key_ends_it
+    ! child_runs || { wait_until 20 shows || fail "the early show mode is not up"; key_ends_it; }
     expect_no_show_for 8 "an org.freedesktop.ScreenSaver cookie held"
     release 7
     expect_show_after "$released_at" 3 "UnInhibit"
@@ -128,7 +128,7 @@ case $scenario in
     kill "$holder"
     # Released by leaving the bus (a player that crashed).
     hold_with "$inhibit_client" 8
-    ! child_runs || key_ends_it
+    ! child_runs || { wait_until 20 shows || fail "the early show mode is not up"; key_ends_it; }
     expect_no_show_for 8 "the second cookie held"
     kill -KILL "$holder"
     left_at=$(date +%s.%N)
@@ -149,7 +149,7 @@ case $scenario in
 
   xscreensaver)
     # The real XScreenSaver (which runs no mode as root: as nobody) watches this display already:
-    # one line saying to use its display mode, status 1, the server's settings untouched.
+    # one line saying to use its display mode, status 1, the server's settings as it set them.
     command -v xscreensaver >/dev/null || fail "xscreensaver is not installed (scripts/install-deps)"
     mkdir "$desktop_dir/nobody"
     chown nobody:nogroup "$desktop_dir/nobody"
@@ -160,6 +160,7 @@ case $scenario in
     running() { setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$desktop_dir/nobody" DISPLAY="$DISPLAY" \
                   xscreensaver-command -version >/dev/null 2>&1; }
     wait_until 20 running || { cat "$desktop_dir/xscreensaver.log" >&2; fail "xscreensaver did not start"; }
+    settings_before=$(settings)  # XScreenSaver's own (it turns the server's timer off)
     status=0
     "$saver" --on-idle 3s >"$desktop_dir/saver.out" 2>"$desktop_dir/saver.err" || status=$?
     [ "$status" = 1 ] || fail "with XScreenSaver running: status $status"
