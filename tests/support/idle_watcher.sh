@@ -55,3 +55,13 @@ session_bus_start() {
   export DBUS_SESSION_BUS_ADDRESS=unix:path=$desktop_dir/bus
   wait_until 10 test -S "$desktop_dir/bus" || fail "no session bus"
 }
+
+# signal_ends_both SIGNAL: the signal to the watcher ends it with status 0, and with it the show
+# mode it started, if one runs.
+signal_ends_both() {
+  local child
+  child=$(pgrep -P "$saver_pid" || true)
+  kill -s "$1" "$saver_pid"
+  expect_exit 0 5 "SIG$1 to the watcher"
+  [ -z "$child" ] || ! kill -0 "$child" 2>/dev/null || fail "SIG$1: the show mode outlived the watcher"
+}

@@ -103,10 +103,7 @@ case $scenario in
     gnome_key
     wait_until 10 eval '! child_runs' || fail "a key did not end the show mode"
     expect_started_after "$key_at" 3 "the key that ended it"
-    child=$(pgrep -P "$saver_pid")
-    kill -TERM "$saver_pid"
-    expect_exit 0 5 "SIGTERM to the watcher"
-    ! kill -0 "$child" 2>/dev/null || fail "the show mode outlived the watcher"
+    signal_ends_both TERM
     ;;
 
   kwin)
@@ -115,18 +112,14 @@ case $scenario in
     start_watcher
     grep -q "idle time: ext_idle_notifier_v1" "$desktop_dir/saver.out" || fail "not ext-idle-notify: $(cat "$desktop_dir/saver.out")"
     expect_started_after "$started_at" 3
-    kill -TERM "$saver_pid"
-    expect_exit 0 5 "SIGTERM to the watcher"
+    signal_ends_both TERM
     hold_with "$idle_inhibitor" 7
     grep -q held "$desktop_dir/hold7.out" || fail "the idle inhibitor: $(cat "$desktop_dir/hold7.out")"
     start_watcher
     expect_no_show_for 8 "an idle inhibitor held"
     release 7
     expect_started_after "$released_at" 3 "the inhibitor's release"
-    child=$(pgrep -P "$saver_pid")
-    kill -TERM "$saver_pid"
-    expect_exit 0 5 "SIGTERM to the watcher"
-    ! kill -0 "$child" 2>/dev/null || fail "the show mode outlived the watcher"
+    signal_ends_both TERM
     ;;
 
   idle)
@@ -140,10 +133,7 @@ case $scenario in
     expect_show_after "$key_at" 3 "the key"
     key_ends_it
     expect_show_after "$key_at" 3 "the second key"
-    child=$(pgrep -P "$saver_pid")
-    kill -TERM "$saver_pid"
-    expect_exit 0 5 "SIGTERM to the watcher"
-    ! kill -0 "$child" 2>/dev/null || fail "the show mode outlived the watcher"
+    signal_ends_both TERM
     wait_until 5 panel_back || fail "the panel is not seen again"
     ;;
 
@@ -158,8 +148,7 @@ case $scenario in
     expect_show_after "$released_at" 3 "the inhibitor's release"
     key_ends_it
     expect_show_after "$key_at" 3 "the key"
-    kill -TERM "$saver_pid"
-    expect_exit 0 5 "SIGTERM"
+    signal_ends_both TERM
     ;;
 
   dbus-inhibit)
@@ -175,8 +164,7 @@ case $scenario in
     expect_no_show_for 8 "an org.freedesktop.ScreenSaver cookie held"
     release 7
     expect_show_after "$released_at" 3 "UnInhibit"
-    kill -TERM "$saver_pid"
-    expect_exit 0 5 "SIGTERM"
+    signal_ends_both TERM
     ;;
 
   signals)
@@ -184,10 +172,7 @@ case $scenario in
     for signal in INT HUP; do
       start_watcher
       expect_show_after "$started_at" 3 "the start"
-      child=$(pgrep -P "$saver_pid")
-      kill -s "$signal" "$saver_pid"
-      expect_exit 0 5 "SIG$signal to the watcher"
-      wait_until 5 eval '! kill -0 "$child" 2>/dev/null' || fail "SIG$signal: the show mode outlived the watcher"
+      signal_ends_both "$signal"
     done
     ;;
 

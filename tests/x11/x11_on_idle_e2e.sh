@@ -67,10 +67,7 @@ case $scenario in
     key_ends_it
     expect_show_after "$key_at" 3 "the second key"
     # SIGTERM while it shows: both end, the panel is back, the settings are the session's again.
-    child=$(pgrep -P "$saver_pid")
-    kill -TERM "$saver_pid"
-    expect_exit 0 5 "SIGTERM to the watcher"
-    ! kill -0 "$child" 2>/dev/null || fail "the show mode outlived the watcher"
+    signal_ends_both TERM
     wait_until 5 eval '[ "$(map_state "$panel")" = IsViewable ]' || fail "the panel is not back"
     [ "$(settings)" = "$settings_before" ] || fail "settings not put back: $(settings), not $settings_before"
     ;;
@@ -79,20 +76,17 @@ case $scenario in
     for signal in INT HUP; do
       start_watcher
       expect_show_after "$started_at" 3
-      kill -s "$signal" "$saver_pid"
-      expect_exit 0 5 "SIG$signal to the watcher"
+      signal_ends_both "$signal"
       wait_until 5 gone || fail "SIG$signal: the show mode or the hidden panel is left"
     done
     # Ended while nothing shows: the settings come back too.
     start_watcher
-    kill -TERM "$saver_pid"
-    expect_exit 0 5 "SIGTERM while idle"
+    signal_ends_both TERM
     [ "$(settings)" = "$settings_before" ] || fail "settings not put back: $(settings)"
     # A user who changed them meanwhile (xset s 120) keeps them.
     start_watcher
     xset s 120
-    kill -TERM "$saver_pid"
-    expect_exit 0 5 "SIGTERM after xset"
+    signal_ends_both TERM
     [ "$(xset q | awk '/timeout:/ {print $2}')" = 120 ] || fail "the user's own xset s 120 was undone: $(settings)"
     ;;
 
@@ -106,8 +100,7 @@ case $scenario in
     expect_show_after "$released_at" 3 "the release"
     key_ends_it
     expect_show_after "$key_at" 3 "the key"
-    kill -TERM "$saver_pid"
-    expect_exit 0 5 "SIGTERM"
+    signal_ends_both TERM
     ;;
 
   dbus-inhibit)
@@ -133,8 +126,7 @@ case $scenario in
     kill -KILL "$holder"
     left_at=$(date +%s.%N)
     expect_show_after "$left_at" 3 "the holder leaving the bus"
-    kill -TERM "$saver_pid"
-    expect_exit 0 5 "SIGTERM"
+    signal_ends_both TERM
     ;;
 
   server-gone)
