@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "programs/linux/idle/idle_duration.h"
+
 namespace vorlendaze::command_line {
 
 std::optional<std::uint32_t> ParseWindowId(const std::string& text) {
@@ -19,6 +21,53 @@ std::optional<std::uint32_t> ParseWindowId(const std::string& text) {
     return std::nullopt;
   return value;
 }
+
+namespace {
+
+// --on-idle DURATION, --add-to-autostart DURATION, --remove-from-autostart, each with only
+// --picture FILE beside it (not with --remove-from-autostart); Kind::Saver when none is there.
+ProgramRequest ReadWatcherCommandLine(const std::vector<std::string>& arguments) {
+  using Kind = ProgramRequest::Kind;
+  ProgramRequest request;
+  const auto fail = [](std::string why) {
+    ProgramRequest answer;
+    answer.kind = Kind::Error;
+    answer.error = std::move(why);
+    answer.error_status = 2;
+    return answer;
+  };
+  const auto form = std::find_if(arguments.begin(), arguments.end(), [](const std::string& a) {
+    return a == "--on-idle" || a == "--add-to-autostart" || a == "--remove-from-autostart";
+  });
+  if (form == arguments.end()) return request;
+  const std::string& name = *form;
+  request.kind = name == "--on-idle" ? Kind::OnIdle
+                 : name == "--add-to-autostart" ? Kind::AddToAutostart
+                                                : Kind::RemoveFromAutostart;
+  const std::string allowed = request.kind == Kind::RemoveFromAutostart ? "nothing else" : "only --picture FILE";
+  bool seen = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    const bool has_value = i + 1 < arguments.size();
+    if (argument == name && !seen) {
+      seen = true;
+      if (request.kind == Kind::RemoveFromAutostart) continue;
+      if (!has_value) return fail(name + " needs an idle time (300, 30s, 5m, 1h)");
+      request.idle_time_text = arguments[++i];
+      const auto duration = idle::ParseIdleDuration(request.idle_time_text);
+      if (!duration) return fail(idle::IdleDurationError(request.idle_time_text));
+      request.idle_time = *duration;
+    } else if (argument == "--picture" && request.kind != Kind::RemoveFromAutostart) {
+      if (!has_value) return fail("--picture needs a file");
+      request.picture = arguments[++i];
+    } else {
+      return fail("unknown argument \"" + argument + "\" (with " + name + ": " + allowed + ")");
+    }
+  }
+  return request;
+}
+
+}  // namespace
 
 ProgramRequest ReadCommandLine(const std::vector<std::string>& arguments, const char* xscreensaver_window) {
   ProgramRequest request;
@@ -37,6 +86,8 @@ ProgramRequest ReadCommandLine(const std::vector<std::string>& arguments, const 
     if (argument == "--help" || argument == "-h") return only(ProgramRequest::Kind::Help);
     if (argument == "--version") return only(ProgramRequest::Kind::Version);
   }
+  if (ProgramRequest watcher = ReadWatcherCommandLine(arguments); watcher.kind != ProgramRequest::Kind::Saver)
+    return watcher;
   const bool add_to_xscreensaver = std::find(arguments.begin(), arguments.end(), "--add-to-xscreensaver") != arguments.end();
   const bool host_window = !add_to_xscreensaver && std::any_of(arguments.begin(), arguments.end(),
                                        [](const std::string& a) { return a == "--root" || a == "--window-id"; });
@@ -83,7 +134,12 @@ std::string Usage(const std::string& program_name) {
          "       " + p + " --root [--picture FILE]          into $XSCREENSAVER_WINDOW, else the root window\n"
          "       " + p + " --window-id WINDOW [--picture FILE]   into X window WINDOW\n"
          "       " + p + " --add-to-xscreensaver [--picture FILE]   add the display mode to XScreenSaver's list\n"
+         "       " + p + " --on-idle TIME [--picture FILE]  stay in the background: show mode after TIME without input\n"
+         "       " + p + " --add-to-autostart TIME [--picture FILE]   start --on-idle TIME at every login\n"
+         "       " + p + " --remove-from-autostart         no longer start it at login\n"
          "       " + p + " --help | --version\n"
+         "TIME is seconds (300) or a number and a unit: 30s, 5m, 1h (at most 24h). While a program holds\n"
+         "an idle inhibitor (a video playing) the show mode is not started.\n"
          "WINDOW is decimal, or hexadecimal after 0x. FILE (BMP, PNG or JPEG) is shown instead of\n"
          "the Screensaver.bmp beside the program. See vorlendaze(6).\n";
 }

@@ -3,9 +3,12 @@
 // screen-saver host such as XScreenSaver passes (--window-id ID, or --root: $XSCREENSAVER_WINDOW,
 // else the root window), in which the saver draws into that window and leaves the keyboard, the
 // pointer and the taskbar to the host; --picture FILE in every mode; --help, --version and
-// --add-to-xscreensaver.
+// --add-to-xscreensaver; --on-idle DURATION (the watcher that starts the show mode after that
+// long without input) and --add-to-autostart DURATION / --remove-from-autostart (the watcher
+// started at login).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +23,9 @@ struct ProgramRequest {
     Help,        // print Usage() and end
     Version,     // print the version and end
     AddToXScreenSaver,  // put the display mode (with `picture`, if given) in XScreenSaver's list
+    OnIdle,      // watch the desktop and start the show mode after idle_time without input
+    AddToAutostart,       // start the OnIdle watcher (idle_time_text, `picture`) at every login
+    RemoveFromAutostart,  // take that away again
     Error,       // `error` says why the arguments cannot be used
   };
   Kind kind = Kind::Saver;
@@ -29,7 +35,11 @@ struct ProgramRequest {
   std::optional<std::uint32_t> host_window;
   // --picture FILE: shown instead of the picture beside the program, in any mode.
   std::optional<std::string> picture;
+  // OnIdle, AddToAutostart: the idle time, and as it was written.
+  std::chrono::seconds idle_time{0};
+  std::string idle_time_text;
   std::string error;
+  int error_status = 1;  // 2: a duration or a watcher's option that cannot be used
 };
 
 // Reads the arguments after the program's name. `xscreensaver_window` is the value of

@@ -20,6 +20,8 @@
 #include "platform/posix/posix_signals.h"
 #include "platform/wayland/wayland_factory.h"
 #include "platform/x11/x11_factory.h"
+#include "programs/linux/idle/autostart_command.h"
+#include "programs/linux/idle/run_on_idle.h"
 #include "saver/Vorlendaze.h"
 #include "programs/linux/command_line.h"
 #include "programs/linux/xscreensaver_list.h"
@@ -85,10 +87,13 @@ int main(int argc, char** argv) {
   using namespace vorlendaze;
   // Before anything that takes time (the command line, connecting): a host may end us at once.
   platform::posix::PrepareProcess();
-  std::string error;
-  if (!platform::posix::TerminationSignals::OfProcess().EndSoonAfterSignals(error)) return Fail(error);
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const ProgramRequest request = command_line::ReadCommandLine(arguments, std::getenv("XSCREENSAVER_WINDOW"));
+  // The on-idle watcher ends its saver and puts the desktop's settings back after a signal.
+  if (request.kind != ProgramRequest::Kind::OnIdle) {
+    std::string error;
+    if (!platform::posix::TerminationSignals::OfProcess().EndSoonAfterSignals(error)) return Fail(error);
+  }
   switch (request.kind) {
     case ProgramRequest::Kind::Help:
       std::fputs(command_line::Usage("vorlendaze").c_str(), stdout);
@@ -97,14 +102,22 @@ int main(int argc, char** argv) {
       std::printf("vorlendaze %s\n", VORLENDAZE_VERSION);
       return 0;
     case ProgramRequest::Kind::Error:
-      return Fail(request.error);
+      Fail(request.error);
+      return request.error_status;
     case ProgramRequest::Kind::AddToXScreenSaver:
       return AddToXScreenSaver(request.picture);
+    case ProgramRequest::Kind::OnIdle:
+      return idle::RunOnIdle({request.idle_time, request.picture});
+    case ProgramRequest::Kind::AddToAutostart:
+      return idle::AddToAutostart(request.idle_time_text, request.picture);
+    case ProgramRequest::Kind::RemoveFromAutostart:
+      return idle::RemoveFromAutostart();
     case ProgramRequest::Kind::Saver:
     case ProgramRequest::Kind::HostWindow:
       break;
   }
   const bool host_window = request.kind == ProgramRequest::Kind::HostWindow;
+  std::string error;
   auto backend = host_window ? platform::x11::MakeX11HostWindowBackend(request.host_window, error)
                  : NamesAnXWindow(request.saver_arguments) ? platform::x11::MakeX11Backend(error)
                                                            : MakeDesktopBackend(error);

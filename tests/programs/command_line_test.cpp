@@ -77,9 +77,64 @@ TEST(CommandLine, ArgumentsThatCannotBeUsedAreOneLineErrors) {
   }
 }
 
+TEST(CommandLine, TheWatchersForms) {
+  struct Case {
+    Arguments arguments;
+    Kind kind;
+    long long idle_seconds;
+    std::string idle_time_text;
+    std::optional<std::string> picture;
+  };
+  const Case cases[] = {
+      {{"--on-idle", "300"}, Kind::OnIdle, 300, "300", {}},
+      {{"--on-idle", "5m", "--picture", "/p/a b.jpg"}, Kind::OnIdle, 300, "5m", "/p/a b.jpg"},
+      {{"--picture", "x.png", "--on-idle", "3s"}, Kind::OnIdle, 3, "3s", "x.png"},
+      {{"--add-to-autostart", "1h"}, Kind::AddToAutostart, 3600, "1h", {}},
+      {{"--add-to-autostart", "30s", "--picture", "p.bmp"}, Kind::AddToAutostart, 30, "30s", "p.bmp"},
+      {{"--remove-from-autostart"}, Kind::RemoveFromAutostart, 0, "", {}},
+      {{"--on-idle", "5m", "--help"}, Kind::Help, 0, "", {}},
+  };
+  for (const Case& c : cases) {
+    const ProgramRequest r = ReadCommandLine(c.arguments, nullptr);
+    const std::string what = ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(r.kind, c.kind) << what << ": " << r.error;
+    EXPECT_EQ(r.idle_time.count(), c.idle_seconds) << what;
+    EXPECT_EQ(r.idle_time_text, c.idle_time_text) << what;
+    EXPECT_EQ(r.picture, c.picture) << what;
+    EXPECT_TRUE(r.saver_arguments.empty()) << what;
+  }
+}
+
+TEST(CommandLine, TheWatchersBadFormsEndWithStatus2) {
+  const std::pair<Arguments, const char*> cases[] = {
+      {{"--on-idle"}, "--on-idle needs an idle time (300, 30s, 5m, 1h)"},
+      {{"--on-idle", "0"}, "\"0\" is not an idle time (1s to 24h: 300, 30s, 5m, 1h)"},
+      {{"--on-idle", "5 m"}, "\"5 m\" is not an idle time (1s to 24h: 300, 30s, 5m, 1h)"},
+      {{"--add-to-autostart", "-1"}, "\"-1\" is not an idle time (1s to 24h: 300, 30s, 5m, 1h)"},
+      {{"--add-to-autostart"}, "--add-to-autostart needs an idle time (300, 30s, 5m, 1h)"},
+      {{"--on-idle", "5m", "--picture"}, "--picture needs a file"},
+      {{"--on-idle", "5m", "/p", "7"}, "unknown argument \"/p\" (with --on-idle: only --picture FILE)"},
+      {{"--on-idle", "5m", "--on-idle", "6m"}, "unknown argument \"--on-idle\" (with --on-idle: only --picture FILE)"},
+      {{"--on-idle", "5m", "--add-to-autostart", "6m"},
+       "unknown argument \"--add-to-autostart\" (with --on-idle: only --picture FILE)"},
+      {{"--add-to-xscreensaver", "--on-idle", "5m"},
+       "unknown argument \"--add-to-xscreensaver\" (with --on-idle: only --picture FILE)"},
+      {{"--remove-from-autostart", "--picture", "a.png"},
+       "unknown argument \"--picture\" (with --remove-from-autostart: nothing else)"},
+  };
+  for (const auto& [arguments, error] : cases) {
+    const ProgramRequest r = ReadCommandLine(arguments, nullptr);
+    EXPECT_EQ(r.kind, Kind::Error) << ::testing::PrintToString(arguments);
+    EXPECT_EQ(r.error, error);
+    EXPECT_EQ(r.error_status, 2) << ::testing::PrintToString(arguments);
+  }
+  EXPECT_EQ(ReadCommandLine({"--window-id"}, nullptr).error_status, 1) << "the other forms' errors stay status 1";
+}
+
 TEST(CommandLine, UsageNamesEveryForm) {
   const std::string usage = Usage("vorlendaze");
-  for (const char* form : {"/p WINDOW", "--root", "--window-id WINDOW", "--picture FILE", "--add-to-xscreensaver", "--help", "--version"})
+  for (const char* form : {"/p WINDOW", "--root", "--window-id WINDOW", "--picture FILE", "--add-to-xscreensaver", "--help", "--version",
+                           "--on-idle TIME", "--add-to-autostart TIME", "--remove-from-autostart"})
     EXPECT_NE(usage.find(form), std::string::npos) << form;
 }
 

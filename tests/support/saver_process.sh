@@ -19,3 +19,16 @@ expect_still_running() {  # expect_still_running SECONDS WHAT
   sleep "$1"
   saver_running || { cat "$desktop_dir/saver.err" >&2; fail "$2: the saver ended"; }
 }
+# process_start PID: when process PID started, in seconds since the epoch (the kernel's record,
+# to 10 ms), whatever the machine's load did since.
+process_start() {
+  python3 - "$1" <<'PY'
+import os, sys
+ticks = int(open(f'/proc/{sys.argv[1]}/stat').read().rsplit(')', 1)[1].split()[19])
+boot = next(float(l.split()[1]) for l in open('/proc/stat') if l.startswith('btime'))
+print(f'{boot + ticks / os.sysconf("SC_CLK_TCK"):.2f}')
+PY
+}
+# started_after PID FROM: seconds from FROM (seconds since the epoch, as date +%s.%N) to the
+# start of process PID.
+started_after() { python3 -c "print(f'{$(process_start "$1") - $2:.2f}')"; }

@@ -97,3 +97,34 @@ for point in sys.argv[2:]:
 PY
 }
 is_white() { [ "$1" = "255 255 255" ]; }
+
+# The saver on the output: the picture's place ($left, $top for a $picture_width ×
+# $picture_height picture), its pass states, whether it is up; keys.
+# The picture's place on a WIDTH × HEIGHT output: Round(half the output − half the picture).
+place_picture() {
+  left=$(python3 -c "print(round($1 / 2 - $picture_width / 2))")
+  top=$(python3 -c "print(round($2 / 2 - $picture_height / 2))")
+}
+# make_states CYCLE_STATES PICTURE: every state the picture can show (as read, and after 1..71
+# passes), as raw RGB (x11_cycle_states), into $states_dir.
+make_states() {
+  mkdir -p "$states_dir"
+  "$1" "$2" "$states_dir"
+}
+# pass_state FILE.ppm: the state (0..71) the picture at ($left, $top) shows exactly, or nothing (a
+# pixel differs from every state: a cursor drawn, a scaled or misplaced picture).
+pass_state() {
+  python3 "$(dirname "${BASH_SOURCE[0]}")/../support/cycle_state.py" ppm "$1" "$states_dir" "$left" "$top" "$picture_width" "$picture_height"
+}
+# The saver's surface is up: white in the corner (over the desktop's background or panel) and a
+# colour in the picture.
+painted() {
+  capture "$desktop_dir/shot.ppm" || return 1
+  local corner inside
+  { read -r corner; read -r inside; } < <(pixels "$desktop_dir/shot.ppm" 3,3 "$((left + 5)),$((top + 5))")
+  is_white "$corner" && ! is_white "$inside"
+}
+# press KEY: wtype's keyboard joins the seat for it; the pause lets the saver take the keyboard
+# the seat gains before the key goes down.
+press() { wtype -s 300 -k "$1"; }
+

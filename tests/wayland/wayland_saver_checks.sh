@@ -1,6 +1,7 @@
 # What the Wayland end-to-end scripts check of the saver, sourced after the desktop's script
-# (which gives `capture FILE.ppm` and `pixels`) with $saver and $cycle_states set: the saver in
-# the background, the picture's place and pass states, and the frames it committed.
+# (which gives `capture FILE.ppm`, `pixels` and, from wayland_desktop.sh, the picture's place,
+# pass states and `painted`) with $saver and $cycle_states set: the saver in the background,
+# the states of its picture, and the frames it committed.
 source "$(dirname "${BASH_SOURCE[0]}")/../support/saver_process.sh"
 picture=$(dirname "$saver")/Screensaver.bmp
 read -r picture_width picture_height < <(identify -format '%w %h\n' "$picture")
@@ -11,29 +12,10 @@ start_saver() {
   saver_pid=$!
 }
 
-# The picture's place on a WIDTH × HEIGHT output: Round(half the output − half the picture).
-place_picture() {
-  left=$(python3 -c "print(round($1 / 2 - $picture_width / 2))")
-  top=$(python3 -c "print(round($2 / 2 - $picture_height / 2))")
-}
-# Every state the picture can show (as read, and after 1..71 passes), as raw RGB (x11_cycle_states).
+# Every state the picture can show, into $states_dir (make_states); its place, pass states and
+# whether the surface is up come from wayland_desktop.sh.
 states_dir=$desktop_dir/states
-mkdir -p "$states_dir"
-"$cycle_states" "$picture" "$states_dir"
-
-# pass_state FILE.ppm: the state (0..71) the picture at ($left, $top) shows exactly, or nothing (a
-# pixel differs from every state: a cursor drawn, a scaled or misplaced picture).
-pass_state() {
-  python3 "$(dirname "${BASH_SOURCE[0]}")/../support/cycle_state.py" ppm "$1" "$states_dir" "$left" "$top" "$picture_width" "$picture_height"
-}
-# The saver's surface is up: white in the corner (over the desktop's background, panel or top
-# bar) and a colour in the picture.
-painted() {
-  capture "$desktop_dir/shot.ppm" || return 1
-  local corner inside
-  { read -r corner; read -r inside; } < <(pixels "$desktop_dir/shot.ppm" 3,3 "$((left + 5)),$((top + 5))")
-  is_white "$corner" && ! is_white "$inside"
-}
+make_states "$cycle_states" "$picture"
 start_show_mode() {  # start_show_mode [ENV=VALUE...]
   start_saver "$@"
   wait_until 20 painted || { cat "$desktop_dir/saver.err" >&2; fail "show mode: no picture at ($left, $top)"; }

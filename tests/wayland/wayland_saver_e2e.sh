@@ -13,10 +13,6 @@ virtual_pointer=$3
 cycle_states=$4
 source "$here/wayland_saver_checks.sh"
 
-# press KEY: wtype's keyboard joins the seat for it; the pause lets the saver take the keyboard
-# the seat gains before the key goes down.
-press() { wtype -s 300 -k "$1"; }
-
 # The virtual pointer: start_pointer makes it (the seat gains a pointer), point_at X Y moves it.
 start_pointer() {
   mkfifo "$desktop_dir/pointer.in"
