@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/win32/win32_taskbar_watch.h"
 
 namespace vorlendaze::platform::win32 {
 
@@ -118,6 +119,9 @@ class Win32Backend final : public Backend {
   void Queue(WindowId window, EventKind kind, std::uint32_t value = 0);
   bool DeliverPending();
 
+  // win32_program.cpp: the window an error box belongs to, if one shows.
+  HWND VisibleTopLevelWindow();
+
   // win32_tracking.cpp
   void PointerMoved(WindowRecord& window, POINT reported);
   void PointerAt(WindowRecord& window, POINT client);
@@ -143,7 +147,9 @@ class Win32Backend final : public Backend {
   std::map<RegionId, RegionRecord> regions_;
   std::deque<PendingEvent> pending_;
   std::vector<HWND> hidden_taskbars_;
+  TaskbarWatch taskbar_watch_;  // shows hidden_taskbars_ should this process be killed
   HWND last_active_ = nullptr;        // the program's focused window, for Activated
+  HWND foreign_keys_for_ = nullptr;   // the window covering the display, given others' keys
   bool pointer_check_pending_ = false;  // windows or regions moved under a still pointer
   WindowId next_window_ = 1;
   RegionId next_region_ = 1;

@@ -3,6 +3,7 @@
 
 #include "platform/win32/win32_backend.h"
 #include "platform/win32/win32_factory.h"
+#include "platform/win32/win32_show_keyboard.h"
 #include "platform/win32/win32_text.h"
 
 namespace vorlendaze::platform::win32 {
@@ -35,8 +36,24 @@ void Win32Backend::ReportError(std::string_view message) {
     DWORD written = 0;
     WriteFile(error, line.data(), DWORD(line.size()), &written, nullptr);
   }
-  MessageBoxW(nullptr, Widen(message).c_str(), L"Vorlendaze",
-              MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
+  // Over a window of ours that shows, the box is that window's: the window is disabled only
+  // while the box is up, and has the keyboard again afterwards (with no owner, the focus went
+  // to whatever window Windows chose, and the saver's keys were lost).
+  const HWND owner = VisibleTopLevelWindow();
+  MessageBoxW(owner, Widen(message).c_str(), L"Vorlendaze",
+              MB_OK | MB_ICONERROR | (owner != nullptr ? MB_APPLMODAL : MB_TASKMODAL) |
+                  MB_SETFOREGROUND | MB_TOPMOST);
+  if (owner != nullptr && IsWindow(owner)) TakeForeground(owner);
+}
+
+HWND Win32Backend::VisibleTopLevelWindow() {
+  for (const auto& [id, record] : windows_) {
+    const HWND hwnd = record->hwnd;
+    if (hwnd != nullptr && ::IsWindowVisible(hwnd) && (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD) == 0) {
+      return hwnd;
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace vorlendaze::platform::win32
