@@ -12,7 +12,12 @@
 ; off, as a 32-bit installer would need) and the registry is seen through its 64-bit view.
 ;
 ; Command line: /S silent; /PICTURE=<file.bmp> a picture of one's own, copied into place;
-; /D=<folder> instead of Program Files\Vorlendaze. Exit status 0, or 2 when it failed.
+; /NOSELECT installs without making Vorlendaze the screen saver; /D=<folder> instead of
+; Program Files\Vorlendaze. Exit status 0, or 2 when it failed.
+;
+; The screen saver the user had before Vorlendaze was chosen (SCRNSAVE.EXE and
+; ScreenSaveActive, each perhaps absent) is kept in HKCU\Software\Vorlendaze and put back by
+; the uninstaller while Vorlendaze is still the one chosen.
 
 Target amd64-unicode
 ManifestDPIAware true
@@ -33,10 +38,12 @@ AllowSkipFiles off  ; a file that cannot be written fails the install (silent to
 !define PRODUCT Vorlendaze
 !define PUBLISHER "the Vorlendaze authors"
 !define OUR_KEY "Software\Vorlendaze"
+!define USER_KEY "Software\Vorlendaze"  ; in HKCU: the user's choice before Vorlendaze
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Vorlendaze"
 !define DESKTOP_KEY "Control Panel\Desktop"
 !define SPI_SETSCREENSAVEACTIVE 17
 !define SPIF_UPDATE_AND_BROADCAST 3  ; SPIF_UPDATEINIFILE | SPIF_SENDCHANGE
+!define SPIF_SENDCHANGE 2
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -207,6 +214,11 @@ Function .onInit
   ${GetParameters} $0
   ${WordReplace} $0 '"' "" "+" $0
   ClearErrors
+  ${GetOptions} $0 "/NOSELECT" $1
+  ${IfNot} ${Errors}
+    StrCpy $ChooseIt 0
+  ${EndIf}
+  ClearErrors
   ${GetOptions} $0 "/PICTURE=" $OwnPicture
   ${If} ${Errors}
     StrCpy $OwnPicture ""
@@ -290,6 +302,79 @@ Function OpenScreenSaverSettings
   Exec '"$SYSDIR\control.exe" desk.cpl,,@screensaver'
 FunctionEnd
 
+; 1 in $1 when the user's SCRNSAVE.EXE names $SYSDIR\Vorlendaze.scr (long or short name,
+; any case), else 0. Looked at while the file is there, to have a short name.
+!macro IS_OUR_SAVER un
+Function ${un}IsOurSaver
+  Push $0
+  Push $2
+  Push $3
+  ReadRegStr $0 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
+  ExpandEnvStrings $0 $0
+  GetFullPathName /SHORT $2 "$SYSDIR\Vorlendaze.scr"  ; empty when the file is gone
+  GetFullPathName /SHORT $3 $0
+  StrCpy $1 0
+  ; StrCmp is case-blind, as Windows' paths are.
+  ${If} $0 == "$SYSDIR\Vorlendaze.scr"
+    StrCpy $1 1
+  ${ElseIf} $2 != ""
+    ${If} $0 == $2
+    ${OrIf} $3 == $2
+      StrCpy $1 1
+    ${EndIf}
+  ${EndIf}
+  Pop $3
+  Pop $2
+  Pop $0
+FunctionEnd
+!macroend
+!insertmacro IS_OUR_SAVER ""
+!insertmacro IS_OUR_SAVER "un."
+
+; Keeps the user's screen saver and whether one is on, as they are before Vorlendaze is chosen:
+; each as "1:<value>", or "0:" when the value is absent. Once only: choosing Vorlendaze again
+; (a reinstall, an upgrade) keeps the first record, which is not Vorlendaze.
+Function RecordSaverBefore
+  Push $0
+  Push $1
+  ReadRegStr $0 HKCU "${USER_KEY}" "SaverBefore"
+  Call IsOurSaver
+  ${If} $0 == ""
+  ${AndIf} $1 = 0
+    ClearErrors
+    ReadRegStr $0 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
+    ${If} ${Errors}
+      StrCpy $0 "0:"
+    ${Else}
+      StrCpy $0 "1:$0"
+    ${EndIf}
+    WriteRegStr HKCU "${USER_KEY}" "SaverBefore" $0
+    ClearErrors
+    ReadRegStr $0 HKCU "${DESKTOP_KEY}" "ScreenSaveActive"
+    ${If} ${Errors}
+      StrCpy $0 "0:"
+    ${Else}
+      StrCpy $0 "1:$0"
+    ${EndIf}
+    WriteRegStr HKCU "${USER_KEY}" "ActiveBefore" $0
+  ${EndIf}
+  Pop $1
+  Pop $0
+FunctionEnd
+
+; Puts back value $1 of the desktop key from its record $0 ("1:<value>" or "0:").
+Function un.RestoreDesktopValue
+  Push $2
+  StrCpy $2 $0 2
+  ${If} $2 == "1:"
+    StrCpy $2 $0 "" 2
+    WriteRegStr HKCU "${DESKTOP_KEY}" $1 $2
+  ${Else}
+    DeleteRegValue HKCU "${DESKTOP_KEY}" $1
+  ${EndIf}
+  Pop $2
+FunctionEnd
+
 Section "${PRODUCT}" SectionMain
   SectionIn RO
   SetRegView 64
@@ -339,6 +424,7 @@ Section "${PRODUCT}" SectionMain
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
 
   ${If} $ChooseIt = ${BST_CHECKED}
+    Call RecordSaverBefore
     WriteRegStr HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE" "$SYSDIR\Vorlendaze.scr"
     WriteRegStr HKCU "${DESKTOP_KEY}" "ScreenSaveActive" "1"
     ; Makes the change known to the running desktop, as the settings do.
@@ -356,20 +442,7 @@ FunctionEnd
 Section Uninstall
   SetRegView 64
   ; The user's choice is looked at while Vorlendaze.scr is still there to have a short name.
-  ReadRegStr $0 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
-  ExpandEnvStrings $0 $0
-  GetFullPathName /SHORT $2 "$SYSDIR\Vorlendaze.scr"  ; empty when the file is gone
-  GetFullPathName /SHORT $3 $0
-  StrCpy $1 0
-  ; StrCmp is case-blind, as Windows' paths are.
-  ${If} $0 == "$SYSDIR\Vorlendaze.scr"
-    StrCpy $1 1
-  ${ElseIf} $2 != ""
-    ${If} $0 == $2
-    ${OrIf} $3 == $2
-      StrCpy $1 1
-    ${EndIf}
-  ${EndIf}
+  Call un.IsOurSaver
 
   ; A saver that is running cannot be deleted: stop before anything else is removed.
   ClearErrors
@@ -388,12 +461,29 @@ Section Uninstall
     DetailPrint "Kept $SYSDIR\Screensaver.bmp: not the picture Setup installed"
   ${EndIf}
 
+  ; Still ours: the user's earlier choice comes back (none recorded: an install before
+  ; records were kept, which leaves no screen saver).
   ${If} $1 = 1
-    DeleteRegValue HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
-    WriteRegStr HKCU "${DESKTOP_KEY}" "ScreenSaveActive" "0"
-    System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVEACTIVE}, i 0, p 0, \
-      i ${SPIF_UPDATE_AND_BROADCAST}) i'
+    ReadRegStr $0 HKCU "${USER_KEY}" "SaverBefore"
+    ${If} $0 == ""
+      StrCpy $0 "0:"
+    ${EndIf}
+    StrCpy $1 "SCRNSAVE.EXE"
+    Call un.RestoreDesktopValue
+    ReadRegStr $0 HKCU "${USER_KEY}" "ActiveBefore"
+    ${If} $0 == ""
+      StrCpy $0 "1:0"
+    ${EndIf}
+    StrCpy $1 "ScreenSaveActive"
+    Call un.RestoreDesktopValue
+    StrCpy $1 0
+    ReadRegStr $0 HKCU "${DESKTOP_KEY}" "ScreenSaveActive"
+    ${IfThen} $0 == "1" ${|} StrCpy $1 1 ${|}
+    ; Told to the running desktop only: written to the profile, an absent value would be "0".
+    System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVEACTIVE}, i r1, p 0, \
+      i ${SPIF_SENDCHANGE}) i'
   ${EndIf}
+  DeleteRegKey HKCU "${USER_KEY}"
 
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\LICENSE.txt"

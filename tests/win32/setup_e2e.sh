@@ -83,6 +83,14 @@ set_value() {  # set_value KEY NAME DATA: as the user's own settings would
   timeout 120 wine reg add "$1" /v "$2" /d "$3" /f >>"$log" 2>&1 || fail "reg add $1 $2"
 }
 
+put_value() {  # put_value NAME DATA: the user's desktop value as given, <absent> deleting it
+  if [ "$2" = "<absent>" ]; then
+    timeout 120 wine reg delete "$desktop" /v "$1" /f >>"$log" 2>&1
+  else
+    set_value "$desktop" "$1" "$2"
+  fi
+}
+
 install() {  # install SETUP ARGUMENTS...: silent; its exit status in $status, the registry read
   timeout 300 wine "$1" /S "${@:2}" >>"$log" 2>&1
   status=$?
@@ -97,7 +105,9 @@ uninstall() {  # the uninstaller returns at once; its copy in the temporary fold
 
 expect_installed() {  # expect_installed VERSION: the files and the entry
   cmp -s "$sys/Vorlendaze.scr" "$build/bin/Vorlendaze.scr" || fail "system32\\Vorlendaze.scr is not the build's"
-  cmp -s "$dir/README.txt" "$root/docs/windows.md" || fail "no README.txt, docs/windows.md"
+  # docs/windows.md as Notepad reads it: a UTF-8 byte-order mark, CR LF line ends.
+  cmp -s "$dir/README.txt" <(printf '\xef\xbb\xbf'; sed 's/$/\r/' "$root/docs/windows.md") ||
+    fail "no README.txt, docs/windows.md with a BOM and CR LF"
   cmp -s "$dir/LICENSE.txt" "$root/LICENSE" || fail "no LICENSE.txt"
   [ -f "$dir/Uninstall.exe" ] || fail "no Uninstall.exe"
   local uninstaller='C:\Program Files\Vorlendaze\Uninstall.exe' row
@@ -165,11 +175,13 @@ pictures write "$work/my pictures/chosen.bmp" 900 640 4
 next_version=$(awk -F. '{ printf "%d.%d.%d", $1, $2, $3 + 1 }' <<<"$version")
 next_setup=$work/Vorlendaze-$next_version-setup.exe
 makensis -V1 -NOCD -DVERSION="$next_version" -DSCR="$build/bin/Vorlendaze.scr" \
-  -DBMP="$work/next-sample.bmp" -DREADME="$root/docs/windows.md" -DLICENSE="$root/LICENSE" \
+  -DBMP="$work/next-sample.bmp" -DREADME="$build/packaging/windows/README.txt" -DLICENSE="$root/LICENSE" \
   -DOUTFILE="$next_setup" "$root/packaging/windows/vorlendaze.nsi" >>"$log" 2>&1 ||
   { echo "makensis could not make $next_setup" >&2; exit 1; }
 
 # --- a silent install, what it shows, a reinstall over it, its uninstall -------------------------
+read_registry
+saver_before=$(value "$desktop" SCRNSAVE.EXE) active_before=$(value "$desktop" ScreenSaveActive)
 begin "silent install: status 0, the files, the saver chosen, the Programs and Features entry"
 install "$setup"
 [ "$status" = 0 ] || fail "status $status"
@@ -194,13 +206,40 @@ expect_chosen
 [ "$(value "$ours" Picture)" = "$record" ] || fail "the record changed: $(value "$ours" Picture)"
 end
 
-begin "silent uninstall: nothing installed left, the saver no longer chosen"
+begin "silent uninstall: nothing installed left, the user's screen saver as before the install"
 uninstall
 expect_removed
 expect_picture "the sample" absent
-expect_value "$desktop" SCRNSAVE.EXE "<absent>"
-expect_value "$desktop" ScreenSaveActive 0
+expect_value "$desktop" SCRNSAVE.EXE "$saver_before"
+expect_value "$desktop" ScreenSaveActive "$active_before"
 end
+
+# --- the screen saver chosen before: back after the uninstall, whatever it was -----------------
+# saver, active: SCRNSAVE.EXE and ScreenSaveActive before the install (<absent>: no such value);
+# arguments: the install's; chosen_saver, chosen_active: the values after the install
+while IFS='|' read -r name saver active arguments chosen_saver chosen_active; do
+  [ -n "$name" ] || continue
+  begin "$name"
+  put_value SCRNSAVE.EXE "$saver"
+  put_value ScreenSaveActive "$active"
+  install "$setup" $arguments
+  [ "$status" = 0 ] || fail "install: status $status"
+  expect_value "$desktop" SCRNSAVE.EXE "$chosen_saver"
+  expect_value "$desktop" ScreenSaveActive "$chosen_active"
+  install "$setup" $arguments  # a reinstall keeps the first record, not Vorlendaze
+  uninstall
+  expect_removed
+  expect_value "$desktop" SCRNSAVE.EXE "$saver"
+  expect_value "$desktop" ScreenSaveActive "$active"
+  end
+done <<EOF
+another saver chosen before: chosen again after the uninstall|C:\windows\system32\Bubbles.scr|1||C:\windows\system32\Vorlendaze.scr|1
+no saver and no ScreenSaveActive before: both absent again after the uninstall|<absent>|<absent>||C:\windows\system32\Vorlendaze.scr|1
+another saver, switched off: as it was after the uninstall|C:\windows\system32\Bubbles.scr|0||C:\windows\system32\Vorlendaze.scr|1
+/NOSELECT: installed without choosing Vorlendaze, the user's choice untouched|C:\windows\system32\Bubbles.scr|1|/NOSELECT|C:\windows\system32\Bubbles.scr|1
+EOF
+put_value SCRNSAVE.EXE "$saver_before"
+put_value ScreenSaveActive "$active_before"
 
 # --- the picture, and the saver chosen since, over an install, an upgrade and the uninstall ------
 # before:        a Screensaver.bmp in system32 before the first install (another program's), or none
@@ -243,8 +282,8 @@ while IFS='|' read -r name before arguments since installed upgraded removed cho
     expect_value "$desktop" SCRNSAVE.EXE 'C:\windows\system32\Mystify.scr'
     expect_value "$desktop" ScreenSaveActive 1
   else
-    expect_value "$desktop" SCRNSAVE.EXE "<absent>"
-    expect_value "$desktop" ScreenSaveActive 0
+    expect_value "$desktop" SCRNSAVE.EXE "$saver_before"
+    expect_value "$desktop" ScreenSaveActive "$active_before"
   fi
   rm -f "$sys/Screensaver.bmp"  # the user's or the other program's, which the test put there
   end
