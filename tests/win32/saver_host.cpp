@@ -449,7 +449,13 @@ std::string Handle(const std::string& line) {
   }
   if (command == "hold") {  // path: opened with no sharing until release
     if (g_held != INVALID_HANDLE_VALUE) CloseHandle(g_held);
-    g_held = CreateFileW(Widen(rest).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    // The saver has it open while it reads it again: tried until it has let go.
+    g_held = WaitFor(5000, [&] {
+      const HANDLE h = CreateFileW(Widen(rest).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                   OPEN_EXISTING, 0, nullptr);
+      return h == INVALID_HANDLE_VALUE ? nullptr : h;
+    });
+    if (g_held == nullptr) g_held = INVALID_HANDLE_VALUE;
     return g_held != INVALID_HANDLE_VALUE ? "ok" : "error " + std::to_string(GetLastError());
   }
   if (command == "release") {

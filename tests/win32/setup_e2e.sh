@@ -176,7 +176,7 @@ next_version=$(awk -F. '{ printf "%d.%d.%d", $1, $2, $3 + 1 }' <<<"$version")
 next_setup=$work/Vorlendaze-$next_version-setup.exe
 makensis -V1 -NOCD -DVERSION="$next_version" -DSCR="$build/bin/Vorlendaze.scr" \
   -DBMP="$work/next-sample.bmp" -DREADME="$build/packaging/windows/README.txt" -DLICENSE="$root/LICENSE" \
-  -DOUTFILE="$next_setup" "$root/packaging/windows/vorlendaze.nsi" >>"$log" 2>&1 ||
+  -DPICTURE_CHECK="$build/bin/picture_check.exe" -DOUTFILE="$next_setup" "$root/packaging/windows/vorlendaze.nsi" >>"$log" 2>&1 ||
   { echo "makensis could not make $next_setup" >&2; exit 1; }
 
 # --- a silent install, what it shows, a reinstall over it, its uninstall -------------------------
@@ -295,6 +295,8 @@ a picture chosen in the setup program (/PICTURE=, a path with a space): copied i
 EOF
 
 # --- failures: status not 0, nothing installed ----------------------------------------------------
+{ printf 'BM'; head -c 4000 /dev/urandom; } >"$work/random.bmp"
+head -c 30000 "$work/users.bmp" >"$work/truncated.bmp"
 while IFS='|' read -r name arguments; do
   [ -n "$name" ] || continue
   begin "fails with status not 0, installing nothing: $name"
@@ -309,9 +311,66 @@ while IFS='|' read -r name arguments; do
   end
 done <<EOF
 a /PICTURE= that is no BMP|/PICTURE=$(winpath "$root/LICENSE")
+a /PICTURE= of "BM" and random bytes, refused with the saver's reason|/PICTURE=$(winpath "$work/random.bmp")
+a /PICTURE= cut short, refused with the saver's reason|/PICTURE=$(winpath "$work/truncated.bmp")
 a /PICTURE= that does not exist|/PICTURE=$(winpath "$work/none.bmp")
 a folder where Vorlendaze.scr goes|
 EOF
+
+# --- the folder: of its own, or refused; the folders made for it go on uninstall ------------------
+# /D= as Windows users pass it: last, unquoted, spaces and all (a batch file keeps it so).
+install_into() {  # install_into FOLDER: a silent install with /D=FOLDER
+  printf '@"%s" /S /D=%s\r\n@exit /b %%errorlevel%%\r\n' "$(winpath "$setup")" "$1" >"$work/into.bat"
+  timeout 300 wine cmd /c "$(winpath "$work/into.bat")" >>"$log" 2>&1
+  status=$?
+  read_registry
+}
+begin "/D= a folder with the user's own files: refused (status 2), their README.txt untouched"
+mkdir -p "$drive/Tools/Own"
+printf 'my notes\n' >"$drive/Tools/Own/README.txt"
+install_into 'C:\Tools\Own'
+[ "$status" = 2 ] || fail "status $status"
+[ "$(cat "$drive/Tools/Own/README.txt")" = "my notes" ] || fail "README.txt changed"
+[ ! -e "$sys/Vorlendaze.scr" ] || fail "system32\\Vorlendaze.scr made"
+! key_exists "$entry" || fail "the Programs and Features entry made"
+rm -rf "$drive/Tools"
+end
+
+begin "/D= a new folder three levels down: installed there; the uninstall removes every folder it made"
+install_into 'C:\Tools\My Savers\Vorl'
+[ "$status" = 0 ] || fail "status $status"
+[ -f "$drive/Tools/My Savers/Vorl/Uninstall.exe" ] || fail "no Uninstall.exe in C:\\Tools\\My Savers\\Vorl"
+timeout 120 wine 'C:\Tools\My Savers\Vorl\Uninstall.exe' /S >>"$log" 2>&1
+timeout 120 wineserver -w
+read_registry
+expect_removed
+[ ! -e "$drive/Tools" ] || fail "left: $(cd "$drive" && find Tools | tr '\n' ' ')"
+end
+
+begin "/PICTURE= naming the sample in place: still the sample, removed by the uninstall"
+install "$setup"
+install "$setup" "/PICTURE=C:\\windows\\system32\\Screensaver.bmp"
+[ "$status" = 0 ] || fail "status $status"
+[ "$(value "$ours" Picture)" = "$record" ] || fail "the record of the sample: '$(value "$ours" Picture)'"
+uninstall
+expect_removed
+expect_picture "the sample" absent
+end
+
+begin "a downgrade: refused silently (status 2, the newer one kept), done with /DOWNGRADE"
+install "$next_setup"
+install "$setup"
+[ "$status" = 2 ] || fail "status $status"
+expect_value "$entry" DisplayVersion "$next_version"
+install "$setup" /DOWNGRADE
+[ "$status" = 0 ] || fail "with /DOWNGRADE: status $status"
+expect_value "$entry" DisplayVersion "$version"
+expect_installed "$version"
+uninstall
+expect_removed
+end
+put_value SCRNSAVE.EXE "$saver_before"
+put_value ScreenSaveActive "$active_before"
 
 # --- nothing of ours left ---------------------------------------------------------------------------
 # The uninstallers' copies of themselves in the temporary folder are deleted, with their folders,
