@@ -164,6 +164,20 @@ for key in Escape a shift; do
   expect "ended by its first key, $key" "exited 0" wait-exit 10000 || ok=0
   expect "taskbar after the show" "taskbar visible" taskbar || ok=0
   finish_saver
+  ((ok)) && pass
+
+  # Wine lets any process take the foreground: the other program is given it back under the
+  # saver, as Windows may leave it there, so the key reaches the saver only through its hook.
+  scenario="show mode while another program has the keyboard: its first key, $key, ends it"
+  ok=1
+  ask start /s >/dev/null
+  expect "window over the display" "window 0 0 $screen_w $screen_h" wait-window 30000 || ok=0
+  sleep 1
+  expect "the keyboard given to the other program" "foreground other" foreground-other || ok=0
+  xdotool key "$key"
+  expect "ended by its first key, $key" "exited 0" wait-exit 10000 || ok=0
+  expect "taskbar after the show" "taskbar visible" taskbar || ok=0
+  finish_saver
   ask stop-other >/dev/null
   ((ok)) && pass
 done
@@ -184,7 +198,9 @@ for how in TerminateProcess "taskkill /F" SIGKILL SIGTERM; do
     "taskkill /F") wine taskkill /F /PID "$pid" >>"$log" 2>&1 ;;
     SIG*)
       # Wine names each Windows process's Unix process after its command line.
-      unix_pid=$(pgrep -f "Vorlendaze\.scr\"? /s$" | head -n1)
+      unix_pid=$(pgrep -af 'Vorlendaze\.scr"? /s$' | grep -v explorer | head -n1)
+      echo "     $unix_pid"
+      unix_pid=${unix_pid%% *}
       [ -n "$unix_pid" ] || { fail "no Unix process for the saver"; ok=0; }
       [ -n "$unix_pid" ] && kill -"${how#SIG}" "$unix_pid"
       ;;

@@ -255,6 +255,26 @@ void StopOther() {
   g_other = PROCESS_INFORMATION{};
 }
 
+// The other program's visible top-level window.
+HWND OtherWindow() {
+  struct Search {
+    DWORD pid;
+    HWND found;
+  } search{g_other.dwProcessId, nullptr};
+  if (search.pid == 0) return nullptr;
+  EnumWindows(
+      [](HWND hwnd, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(hwnd, &pid);
+        if (pid != s->pid || !IsWindowVisible(hwnd)) return TRUE;
+        s->found = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 // A saver's show window, whoever started it: the backend's window class, shown, top-level.
 HWND FindSaverOfAnyProcess() {
   HWND found = nullptr;
@@ -446,6 +466,12 @@ std::string Handle(const std::string& line) {
     DWORD pid = 0;
     GetWindowThreadProcessId(w, &pid);
     return std::string("foreground ") + (pid == SaverPid() ? "saver" : pid == g_other.dwProcessId ? "other" : "unknown");
+  }
+  if (command == "foreground-other") {  // the other program's window to the foreground, as a click would
+    const HWND w = OtherWindow();
+    if (!w) return "no-window";
+    SetForegroundWindow(w);
+    return WaitFor(2000, [w] { return GetForegroundWindow() == w; }) ? "foreground other" : "refused";
   }
   if (command == "hold") {  // path: opened with no sharing until release
     if (g_held != INVALID_HANDLE_VALUE) CloseHandle(g_held);

@@ -258,6 +258,8 @@ short_name() {  # Wine's 8.3 name of system32\Vorlendaze.scr
 while IFS='|' read -r name before arguments since installed upgraded removed chosen; do
   [ -n "$name" ] || continue
   begin "$name"
+  put_value SCRNSAVE.EXE "$saver_before"  # the user's choice as before the first install
+  put_value ScreenSaveActive "$active_before"
   [ "$before" = none ] || cp "$work/$before" "$sys/Screensaver.bmp"
   install "$setup" ${arguments:+"$arguments"}  # one argument, spaces and all
   [ "$status" = 0 ] || fail "install: status $status"
