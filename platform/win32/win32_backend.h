@@ -13,6 +13,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,9 @@ namespace vorlendaze::platform::win32 {
 // The refresh rate of the monitor showing most of `window` (else the primary one), in Hz; 0
 // when its mode does not say.
 double MonitorRefreshHz(HWND window);
+
+// The path of this process's program file, long ones included; empty when Windows does not say.
+std::wstring OwnProgramPath();
 
 class Win32Backend final : public Backend {
  public:

@@ -8,7 +8,7 @@
 
 namespace vorlendaze::platform::win32 {
 
-std::filesystem::path Win32Backend::ProgramPath() {
+std::wstring OwnProgramPath() {
   // Grows the buffer until the path fits: long-path folders exceed MAX_PATH.
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
@@ -16,10 +16,15 @@ std::filesystem::path Win32Backend::ProgramPath() {
     if (length == 0) return {};
     if (length < path.size()) {
       path.resize(length);
-      return std::filesystem::path(path);
+      return path;
     }
     path.resize(path.size() * 2);
   }
+}
+
+std::filesystem::path Win32Backend::ProgramPath() {
+  const std::wstring path = OwnProgramPath();
+  return path.empty() ? std::filesystem::path() : std::filesystem::path(path);
 }
 
 std::vector<std::string> CommandLineArguments() {

@@ -3,6 +3,8 @@
 // never sees it.
 #include "platform/win32/win32_taskbar_watch.h"
 
+#include "platform/win32/win32_backend.h"
+
 #include <shellapi.h>
 
 #include <cstdint>
@@ -47,16 +49,6 @@ const bool g_ran_as_watcher = [] {
   return false;
 }();
 
-std::wstring OwnPath() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) return path.substr(0, length);
-    path.resize(path.size() * 2);
-  }
-}
-
 }  // namespace
 
 TaskbarWatch::~TaskbarWatch() { Stop(); }
@@ -64,7 +56,7 @@ TaskbarWatch::~TaskbarWatch() { Stop(); }
 void TaskbarWatch::Watch(const std::vector<HWND>& hidden) {
   Stop();
   if (hidden.empty()) return;
-  const std::wstring program = OwnPath();
+  const std::wstring program = OwnProgramPath();
   if (program.empty()) return;
   std::wstring command = L"\"" + program + L"\" " + kWatchSwitch + L" " +
                          std::to_wstring(GetCurrentProcessId()) + L" " +

@@ -305,6 +305,7 @@ expect "preview ends once the host is hidden" "exited 0" wait-exit 5000 || ok=0
 echo "     preview ended $((($(date +%s%N) - hidden_at) / 1000000)) ms after the host was hidden"
 expect "taskbar after the preview" "taskbar visible" taskbar || ok=0
 finish_saver
+((ok && !covered)) && scenario="$scenario (all but the skipped check)"
 ((ok)) && pass
 
 # --- preview with a handle that names no window -----------------------------------------------
