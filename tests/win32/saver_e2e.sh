@@ -140,9 +140,8 @@ for key in Escape a shift; do
   ok=1
   xdotool mousemove 300 300
   wine explorer "/desktop=shell,${screen_w}x${screen_h}" "$scr" /s 2>>"$log" &
-  expect "saver found" "adopted" adopt 30000 >/dev/null
-  got=$(ask pid)
-  [ "$got" != "pid 0" ] || { fail "no saver window"; ok=0; }
+  got=$(ask adopt 30000)
+  [[ $got == adopted* ]] || { fail "no saver window: $got"; ok=0; }
   expect "taskbar while showing" "taskbar hidden" taskbar || ok=0
   sleep 2
   xdotool key "$key"
@@ -197,10 +196,15 @@ for how in TerminateProcess "taskkill /F" SIGKILL SIGTERM; do
     TerminateProcess) ask kill >/dev/null ;;
     "taskkill /F") wine taskkill /F /PID "$pid" >>"$log" 2>&1 ;;
     SIG*)
-      # Wine names each Windows process's Unix process after its command line.
-      unix_pid=$(pgrep -af 'Vorlendaze\.scr"? /s$' | grep -v explorer | head -n1)
-      echo "     $unix_pid"
-      unix_pid=${unix_pid%% *}
+      # Wine names each Windows process's Unix process after its command line: this run's
+      # saver only, by its path and its prefix (another run's may be about).
+      unix_pid=""
+      for p in $(pgrep -f 'Vorlendaze\.scr /s'); do
+        [ "$(tr '\0' ' ' </proc/"$p"/cmdline 2>/dev/null | sed 's/ *$//')" = "$(winpath "$scr") /s" ] || continue
+        tr '\0' '\n' </proc/"$p"/environ 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+        unix_pid=$p
+      done
+      echo "     Unix process $unix_pid"
       [ -n "$unix_pid" ] || { fail "no Unix process for the saver"; ok=0; }
       [ -n "$unix_pid" ] && kill -"${how#SIG}" "$unix_pid"
       ;;
