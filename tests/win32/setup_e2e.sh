@@ -313,8 +313,8 @@ while IFS='|' read -r name arguments; do
   end
 done <<EOF
 a /PICTURE= that is no BMP|/PICTURE=$(winpath "$root/LICENSE")
-a /PICTURE= of "BM" and random bytes, refused with the saver's reason|/PICTURE=$(winpath "$work/random.bmp")
-a /PICTURE= cut short, refused with the saver's reason|/PICTURE=$(winpath "$work/truncated.bmp")
+a /PICTURE= of "BM" and random bytes, refused by the saver's own reader|/PICTURE=$(winpath "$work/random.bmp")
+a /PICTURE= cut short, refused by the saver's own reader|/PICTURE=$(winpath "$work/truncated.bmp")
 a /PICTURE= that does not exist|/PICTURE=$(winpath "$work/none.bmp")
 a folder where Vorlendaze.scr goes|
 EOF
