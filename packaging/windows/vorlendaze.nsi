@@ -1,5 +1,7 @@
 ; Vorlendaze's Windows setup program (makensis 3.08). packaging/windows/CMakeLists.txt runs
-;   makensis -DVERSION=1.2.3 -DSCR=... -DBMP=... -DREADME=... -DLICENSE=... -DOUTFILE=... vorlendaze.nsi
+;   makensis -DVERSION=1.2.3 -DSCR=... -DBMP=... -DREADME=... -DLICENSE=... -DPICTURE_CHECK=...
+;     -DOUTFILE=... vorlendaze.nsi
+; (PICTURE_CHECK: the build's picture_check.exe, which reads a picture as the saver does.)
 ;
 ; Installs for the machine: Vorlendaze.scr and Screensaver.bmp in the system folder, the only
 ; place Windows' Screen Saver Settings list savers from (the saver reads its picture beside
@@ -12,7 +14,13 @@
 ; off, as a 32-bit installer would need) and the registry is seen through its 64-bit view.
 ;
 ; Command line: /S silent; /PICTURE=<file.bmp> a picture of one's own, copied into place;
-; /D=<folder> instead of Program Files\Vorlendaze. Exit status 0, or 2 when it failed.
+; /NOSELECT installs without making Vorlendaze the screen saver; /DOWNGRADE lets a silent
+; install replace a newer version; /D=<folder> instead of Program Files\Vorlendaze (a folder
+; of its own: new, empty, or the last install's). Exit status 0, or 2 when it failed or refused.
+;
+; The screen saver the user had before Vorlendaze was chosen (SCRNSAVE.EXE and
+; ScreenSaveActive, each perhaps absent) is kept in HKCU\Software\Vorlendaze and put back by
+; the uninstaller while Vorlendaze is still the one chosen.
 
 Target amd64-unicode
 ManifestDPIAware true
@@ -20,23 +28,26 @@ RequestExecutionLevel admin
 SetCompressor /SOLID lzma
 AllowSkipFiles off  ; a file that cannot be written fails the install (silent too), never skipped
 
-!ifndef VERSION | SCR | BMP | README | LICENSE | OUTFILE
-  !error "define VERSION, SCR, BMP, README, LICENSE and OUTFILE (packaging/windows/CMakeLists.txt)"
+!ifndef VERSION | SCR | BMP | README | LICENSE | PICTURE_CHECK | OUTFILE
+  !error "define VERSION, SCR, BMP, README, LICENSE, PICTURE_CHECK and OUTFILE (packaging/windows/CMakeLists.txt)"
 !endif
 
 !include LogicLib.nsh
 !include FileFunc.nsh
 !include WordFunc.nsh
+!include TextFunc.nsh
 !include nsDialogs.nsh
 !include MUI2.nsh
 
 !define PRODUCT Vorlendaze
 !define PUBLISHER "the Vorlendaze authors"
 !define OUR_KEY "Software\Vorlendaze"
+!define USER_KEY "Software\Vorlendaze"  ; in HKCU: the user's choice before Vorlendaze
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Vorlendaze"
 !define DESKTOP_KEY "Control Panel\Desktop"
 !define SPI_SETSCREENSAVEACTIVE 17
 !define SPIF_UPDATE_AND_BROADCAST 3  ; SPIF_UPDATEINIFILE | SPIF_SENDCHANGE
+!define SPIF_SENDCHANGE 2
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -59,6 +70,7 @@ Var OwnPicture    ; a BMP of the user's to copy into place as Screensaver.bmp, o
 Var PictureState  ; the Screensaver.bmp in the system folder: none, ours, changed or foreign
 Var ChooseBox
 Var PicturePath
+Var FoldersMade   ; the outermost folder of $INSTDIR that the install makes, or empty
 
 !define MUI_ABORTWARNING
 !define MUI_FINISHPAGE_RUN
@@ -165,33 +177,33 @@ FunctionEnd
   ${EndIf}
 !macroend
 
-; Empty when $0 names a BMP file; else why not, in $0.
+; Empty when $0 names a BMP file the saver can show; else why not, in $0. The saver's own reader
+; decides (picture_check.exe, unpacked for the check only), so that a picture it would refuse is
+; never put in place.
 Function CheckPicture
   Push $1
   Push $2
-  Push $3
   ${If} ${FileExists} "$0\*.*"
     StrCpy $0 "$0 is a folder, not a picture."
   ${ElseIfNot} ${FileExists} $0
     StrCpy $0 "There is no file $0."
   ${Else}
-    ClearErrors
-    FileOpen $1 $0 r
-    ${If} ${Errors}
-      StrCpy $0 "$0 cannot be read."
+    InitPluginsDir
+    SetOutPath $PLUGINSDIR
+    File "/oname=$PLUGINSDIR\picture_check.exe" "${PICTURE_CHECK}"
+    nsExec::ExecToStack '"$PLUGINSDIR\picture_check.exe" "$0"'
+    Pop $1  ; its status, or "error" when it could not run
+    Pop $2  ; what it printed
+    Delete "$PLUGINSDIR\picture_check.exe"
+    ${TrimNewLines} $2 $2
+    ${If} $1 == 0
+      StrCpy $0 ""
+    ${ElseIf} $1 == 1
+      StrCpy $0 "$0 cannot be shown: $2."
     ${Else}
-      FileReadByte $1 $2
-      FileReadByte $1 $3
-      FileClose $1
-      ${If} $2 = 66  ; "BM", how every BMP file begins
-      ${AndIf} $3 = 77
-        StrCpy $0 ""
-      ${Else}
-        StrCpy $0 "$0 is not a BMP picture."
-      ${EndIf}
+      StrCpy $0 "$0 could not be checked ($1)."
     ${EndIf}
   ${EndIf}
-  Pop $3
   Pop $2
   Pop $1
 FunctionEnd
@@ -207,6 +219,11 @@ Function .onInit
   ${GetParameters} $0
   ${WordReplace} $0 '"' "" "+" $0
   ClearErrors
+  ${GetOptions} $0 "/NOSELECT" $1
+  ${IfNot} ${Errors}
+    StrCpy $ChooseIt 0
+  ${EndIf}
+  ClearErrors
   ${GetOptions} $0 "/PICTURE=" $OwnPicture
   ${If} ${Errors}
     StrCpy $OwnPicture ""
@@ -219,7 +236,61 @@ Function .onInit
       SetErrorLevel 2
       Quit
     ${EndIf}
+    ; The sample already in place, named as the picture: still the sample, replaced and
+    ; removed as one.
+    ${If} $OwnPicture == "$SYSDIR\Screensaver.bmp"
+    ${AndIf} $PictureState == ours
+      StrCpy $OwnPicture ""
+    ${EndIf}
   ${EndIf}
+  Call CheckDowngrade
+  Call CheckInstallFolder
+FunctionEnd
+
+; A newer version installed: the GUI asks; a silent install refuses unless given /DOWNGRADE.
+Function CheckDowngrade
+  ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "DisplayVersion"
+  ${If} $1 != ""
+    ${VersionCompare} "${VERSION}" $1 $2
+    ${If} $2 = 2
+      ${GetParameters} $0
+      ClearErrors
+      ${GetOptions} $0 "/DOWNGRADE" $3
+      ${If} ${Errors}
+        ${If} ${Silent}
+          SetErrorLevel 2
+          Quit
+        ${EndIf}
+        MessageBox MB_YESNO|MB_ICONEXCLAMATION "${PRODUCT} $1 is installed, newer than this \
+          version, ${VERSION}. Replace it with the older ${VERSION}?" IDYES +3
+        SetErrorLevel 2
+        Quit
+      ${EndIf}
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
+
+; Setup installs into a folder of its own: the last install's, an empty one or a new one. A
+; folder with other files in it is refused, so that neither the install nor the uninstall
+; touches a file of the user's. The folders it makes for $INSTDIR go again on uninstall.
+Function CheckInstallFolder
+  ReadRegStr $1 HKLM "${OUR_KEY}" "InstallDir"
+  ${If} $1 != $INSTDIR
+    ${DirState} $INSTDIR $2
+    ${If} $2 = 1
+      MessageBox MB_OK|MB_ICONSTOP "$INSTDIR is not empty: ${PRODUCT} goes into a folder of its \
+        own. Choose a new or empty folder." /SD IDOK
+      SetErrorLevel 2
+      Quit
+    ${EndIf}
+  ${EndIf}
+  StrCpy $FoldersMade ""
+  StrCpy $1 $INSTDIR
+  ${DoWhile} $1 != ""
+    ${IfThen} ${FileExists} "$1\*.*" ${|} ${Break} ${|}
+    StrCpy $FoldersMade $1
+    ${GetParent} $1 $1
+  ${Loop}
 FunctionEnd
 
 Function OptionsPage
@@ -235,7 +306,8 @@ Function OptionsPage
   ${Case} none
     StrCpy $1 "Setup puts Vorlendaze's sample picture there."
   ${Case} ours
-    StrCpy $1 "Setup puts this version's sample picture in place of the earlier one."
+    StrCpy $1 "Setup puts this version's sample picture in place of the sample it installed \
+      before."
   ${Case} changed
     StrCpy $1 "The Screensaver.bmp there is no longer the sample Setup installed: it is your \
       picture, and Setup keeps it (also when Vorlendaze is removed)."
@@ -290,6 +362,79 @@ Function OpenScreenSaverSettings
   Exec '"$SYSDIR\control.exe" desk.cpl,,@screensaver'
 FunctionEnd
 
+; 1 in $1 when the user's SCRNSAVE.EXE names $SYSDIR\Vorlendaze.scr (long or short name,
+; any case), else 0. Looked at while the file is there, to have a short name.
+!macro IS_OUR_SAVER un
+Function ${un}IsOurSaver
+  Push $0
+  Push $2
+  Push $3
+  ReadRegStr $0 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
+  ExpandEnvStrings $0 $0
+  GetFullPathName /SHORT $2 "$SYSDIR\Vorlendaze.scr"  ; empty when the file is gone
+  GetFullPathName /SHORT $3 $0
+  StrCpy $1 0
+  ; StrCmp is case-blind, as Windows' paths are.
+  ${If} $0 == "$SYSDIR\Vorlendaze.scr"
+    StrCpy $1 1
+  ${ElseIf} $2 != ""
+    ${If} $0 == $2
+    ${OrIf} $3 == $2
+      StrCpy $1 1
+    ${EndIf}
+  ${EndIf}
+  Pop $3
+  Pop $2
+  Pop $0
+FunctionEnd
+!macroend
+!insertmacro IS_OUR_SAVER ""
+!insertmacro IS_OUR_SAVER "un."
+
+; Keeps the user's screen saver and whether one is on, as they are before Vorlendaze is chosen:
+; each as "1:<value>", or "0:" when the value is absent. Once only: choosing Vorlendaze again
+; (a reinstall, an upgrade) keeps the first record, which is not Vorlendaze.
+Function RecordSaverBefore
+  Push $0
+  Push $1
+  ReadRegStr $0 HKCU "${USER_KEY}" "SaverBefore"
+  Call IsOurSaver
+  ${If} $0 == ""
+  ${AndIf} $1 = 0
+    ClearErrors
+    ReadRegStr $0 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
+    ${If} ${Errors}
+      StrCpy $0 "0:"
+    ${Else}
+      StrCpy $0 "1:$0"
+    ${EndIf}
+    WriteRegStr HKCU "${USER_KEY}" "SaverBefore" $0
+    ClearErrors
+    ReadRegStr $0 HKCU "${DESKTOP_KEY}" "ScreenSaveActive"
+    ${If} ${Errors}
+      StrCpy $0 "0:"
+    ${Else}
+      StrCpy $0 "1:$0"
+    ${EndIf}
+    WriteRegStr HKCU "${USER_KEY}" "ActiveBefore" $0
+  ${EndIf}
+  Pop $1
+  Pop $0
+FunctionEnd
+
+; Puts back value $1 of the desktop key from its record $0 ("1:<value>" or "0:").
+Function un.RestoreDesktopValue
+  Push $2
+  StrCpy $2 $0 2
+  ${If} $2 == "1:"
+    StrCpy $2 $0 "" 2
+    WriteRegStr HKCU "${DESKTOP_KEY}" $1 $2
+  ${Else}
+    DeleteRegValue HKCU "${DESKTOP_KEY}" $1
+  ${EndIf}
+  Pop $2
+FunctionEnd
+
 Section "${PRODUCT}" SectionMain
   SectionIn RO
   SetRegView 64
@@ -325,6 +470,9 @@ Section "${PRODUCT}" SectionMain
   File "/oname=LICENSE.txt" "${LICENSE}"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
   WriteRegStr HKLM "${OUR_KEY}" "InstallDir" $INSTDIR
+  ${If} $FoldersMade != ""
+    WriteRegStr HKLM "${OUR_KEY}" "FoldersMade" $FoldersMade
+  ${EndIf}
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -339,6 +487,7 @@ Section "${PRODUCT}" SectionMain
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
 
   ${If} $ChooseIt = ${BST_CHECKED}
+    Call RecordSaverBefore
     WriteRegStr HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE" "$SYSDIR\Vorlendaze.scr"
     WriteRegStr HKCU "${DESKTOP_KEY}" "ScreenSaveActive" "1"
     ; Makes the change known to the running desktop, as the settings do.
@@ -356,20 +505,7 @@ FunctionEnd
 Section Uninstall
   SetRegView 64
   ; The user's choice is looked at while Vorlendaze.scr is still there to have a short name.
-  ReadRegStr $0 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
-  ExpandEnvStrings $0 $0
-  GetFullPathName /SHORT $2 "$SYSDIR\Vorlendaze.scr"  ; empty when the file is gone
-  GetFullPathName /SHORT $3 $0
-  StrCpy $1 0
-  ; StrCmp is case-blind, as Windows' paths are.
-  ${If} $0 == "$SYSDIR\Vorlendaze.scr"
-    StrCpy $1 1
-  ${ElseIf} $2 != ""
-    ${If} $0 == $2
-    ${OrIf} $3 == $2
-      StrCpy $1 1
-    ${EndIf}
-  ${EndIf}
+  Call un.IsOurSaver
 
   ; A saver that is running cannot be deleted: stop before anything else is removed.
   ClearErrors
@@ -388,17 +524,44 @@ Section Uninstall
     DetailPrint "Kept $SYSDIR\Screensaver.bmp: not the picture Setup installed"
   ${EndIf}
 
+  ; Still ours: the user's earlier choice comes back (none recorded: an install before
+  ; records were kept, which leaves no screen saver).
   ${If} $1 = 1
-    DeleteRegValue HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
-    WriteRegStr HKCU "${DESKTOP_KEY}" "ScreenSaveActive" "0"
-    System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVEACTIVE}, i 0, p 0, \
-      i ${SPIF_UPDATE_AND_BROADCAST}) i'
+    ReadRegStr $0 HKCU "${USER_KEY}" "SaverBefore"
+    ${If} $0 == ""
+      StrCpy $0 "0:"
+    ${EndIf}
+    StrCpy $1 "SCRNSAVE.EXE"
+    Call un.RestoreDesktopValue
+    ReadRegStr $0 HKCU "${USER_KEY}" "ActiveBefore"
+    ${If} $0 == ""
+      StrCpy $0 "1:0"
+    ${EndIf}
+    StrCpy $1 "ScreenSaveActive"
+    Call un.RestoreDesktopValue
+    StrCpy $1 0
+    ReadRegStr $0 HKCU "${DESKTOP_KEY}" "ScreenSaveActive"
+    ${IfThen} $0 == "1" ${|} StrCpy $1 1 ${|}
+    ; Told to the running desktop only: written to the profile, an absent value would be "0".
+    System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVEACTIVE}, i r1, p 0, \
+      i ${SPIF_SENDCHANGE}) i'
   ${EndIf}
+  DeleteRegKey HKCU "${USER_KEY}"
 
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
+  ; The folders Setup made around it, each only when empty.
+  ReadRegStr $0 HKLM "${OUR_KEY}" "FoldersMade"
+  StrCpy $1 $INSTDIR
+  ${Do}
+    ${IfThen} $0 == "" ${|} ${Break} ${|}
+    ${IfThen} $1 == $0 ${|} ${Break} ${|}
+    ${IfThen} $1 == "" ${|} ${Break} ${|}
+    ${GetParent} $1 $1
+    RMDir $1
+  ${Loop}
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
   DeleteRegKey HKLM "${OUR_KEY}"
 

@@ -13,17 +13,22 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <string>
 #include <memory>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/pass_clock.h"
+#include "platform/win32/win32_taskbar_watch.h"
 
 namespace vorlendaze::platform::win32 {
 
 // The refresh rate of the monitor showing most of `window` (else the primary one), in Hz; 0
 // when its mode does not say.
 double MonitorRefreshHz(HWND window);
+
+// The path of this process's program file, long ones included; empty when Windows does not say.
+std::wstring OwnProgramPath();
 
 class Win32Backend final : public Backend {
  public:
@@ -122,6 +127,9 @@ class Win32Backend final : public Backend {
   void Queue(WindowId window, EventKind kind, std::uint32_t value = 0);
   bool DeliverPending();
 
+  // win32_program.cpp: the window an error box belongs to, if one shows.
+  HWND VisibleTopLevelWindow();
+
   // win32_tracking.cpp
   void PointerMoved(WindowRecord& window, POINT reported);
   void PointerAt(WindowRecord& window, POINT client);
@@ -152,7 +160,9 @@ class Win32Backend final : public Backend {
   std::map<RegionId, RegionRecord> regions_;
   std::deque<PendingEvent> pending_;
   std::vector<HWND> hidden_taskbars_;
+  TaskbarWatch taskbar_watch_;  // shows hidden_taskbars_ should this process be killed
   HWND last_active_ = nullptr;        // the program's focused window, for Activated
+  HWND foreign_keys_for_ = nullptr;   // the window covering the display, given others' keys
   bool pointer_check_pending_ = false;  // windows or regions moved under a still pointer
   WindowId next_window_ = 1;
   RegionId next_region_ = 1;

@@ -58,11 +58,17 @@ TaskbarId Win32Backend::FindTaskbar() {
 void Win32Backend::ShowTaskbar(TaskbarId taskbar, bool visible) {
   const HWND hwnd = ToHwnd(taskbar);
   if (hwnd == nullptr) return;
-  ::ShowWindow(hwnd, visible ? SW_SHOW : SW_HIDE);
   // Remembered so that every way out (destructor, crash, session end) shows it again.
   const auto known = std::find(hidden_taskbars_.begin(), hidden_taskbars_.end(), hwnd);
-  if (!visible && known == hidden_taskbars_.end()) hidden_taskbars_.push_back(hwnd);
-  if (visible && known != hidden_taskbars_.end()) hidden_taskbars_.erase(known);
+  if (visible) {
+    if (known != hidden_taskbars_.end()) hidden_taskbars_.erase(known);
+    if (hidden_taskbars_.empty()) taskbar_watch_.Stop();
+  } else if (known == hidden_taskbars_.end()) {
+    hidden_taskbars_.push_back(hwnd);
+    // A kill leaves no code of ours to show it: another process waits for that.
+    taskbar_watch_.Watch(hidden_taskbars_);
+  }
+  ::ShowWindow(hwnd, visible ? SW_SHOW : SW_HIDE);
 }
 
 void Win32Backend::RestoreTaskbars() {
@@ -70,6 +76,7 @@ void Win32Backend::RestoreTaskbars() {
     if (IsWindow(hwnd)) ::ShowWindow(hwnd, SW_SHOW);
   }
   hidden_taskbars_.clear();
+  taskbar_watch_.Stop();
 }
 
 std::optional<Rect> Win32Backend::GetWindowRect(NativeHandle window) {

@@ -3,11 +3,12 @@
 
 #include "platform/win32/win32_backend.h"
 #include "platform/win32/win32_factory.h"
+#include "platform/win32/win32_show_keyboard.h"
 #include "platform/win32/win32_text.h"
 
 namespace vorlendaze::platform::win32 {
 
-std::filesystem::path Win32Backend::ProgramPath() {
+std::wstring OwnProgramPath() {
   // Grows the buffer until the path fits: long-path folders exceed MAX_PATH.
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
@@ -15,10 +16,15 @@ std::filesystem::path Win32Backend::ProgramPath() {
     if (length == 0) return {};
     if (length < path.size()) {
       path.resize(length);
-      return std::filesystem::path(path);
+      return path;
     }
     path.resize(path.size() * 2);
   }
+}
+
+std::filesystem::path Win32Backend::ProgramPath() {
+  const std::wstring path = OwnProgramPath();
+  return path.empty() ? std::filesystem::path() : std::filesystem::path(path);
 }
 
 std::vector<std::string> CommandLineArguments() {
@@ -35,8 +41,24 @@ void Win32Backend::ReportError(std::string_view message) {
     DWORD written = 0;
     WriteFile(error, line.data(), DWORD(line.size()), &written, nullptr);
   }
-  MessageBoxW(nullptr, Widen(message).c_str(), L"Vorlendaze",
-              MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND | MB_TOPMOST);
+  // Over a window of ours that shows, the box is that window's: the window is disabled only
+  // while the box is up, and has the keyboard again afterwards (with no owner, the focus went
+  // to whatever window Windows chose, and the saver's keys were lost).
+  const HWND owner = VisibleTopLevelWindow();
+  MessageBoxW(owner, Widen(message).c_str(), L"Vorlendaze",
+              MB_OK | MB_ICONERROR | (owner != nullptr ? MB_APPLMODAL : MB_TASKMODAL) |
+                  MB_SETFOREGROUND | MB_TOPMOST);
+  if (owner != nullptr && IsWindow(owner)) TakeForeground(owner);
+}
+
+HWND Win32Backend::VisibleTopLevelWindow() {
+  for (const auto& [id, record] : windows_) {
+    const HWND hwnd = record->hwnd;
+    if (hwnd != nullptr && ::IsWindowVisible(hwnd) && (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD) == 0) {
+      return hwnd;
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace vorlendaze::platform::win32

@@ -3,6 +3,7 @@
 
 #include "platform/win32/win32_backend.h"
 #include "platform/win32/win32_handles.h"
+#include "platform/win32/win32_show_keyboard.h"
 #include "platform/win32/win32_text.h"
 
 namespace vorlendaze::platform::win32 {
@@ -74,6 +75,9 @@ LRESULT Win32Backend::HandleMessage(WindowRecord& window, UINT message, WPARAM w
       }
       break;
     case WM_KEYDOWN:
+      Queue(window.id, EventKind::KeyDown, std::uint32_t(wparam));
+      return 0;
+    case kForeignKeyMessage:  // a key pressed while another program had the focus
       Queue(window.id, EventKind::KeyDown, std::uint32_t(wparam));
       return 0;
     case WM_SYSKEYDOWN:
@@ -180,6 +184,10 @@ void Win32Backend::DestroyWindow(WindowId window) {
   WindowRecord* record = Find(window);
   if (record == nullptr) return;
   record->destroying = true;
+  if (record->hwnd != nullptr && record->hwnd == foreign_keys_for_) {
+    StopForeignKeyWatch();
+    foreign_keys_for_ = nullptr;
+  }
   if (record->hwnd != nullptr) ::DestroyWindow(record->hwnd);
   ReleaseBuffer(record->buffer);
   for (auto it = regions_.begin(); it != regions_.end();) {
@@ -211,7 +219,13 @@ void Win32Backend::ShowWindow(WindowId window, bool maximized) {
       SetWindowPos(hwnd, nullptr, 0, 0, display.width, display.height,
                    SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    SetForegroundWindow(hwnd);
+    // Started by a program that is not in the foreground (a scheduled task, a script), the
+    // window may be refused the keyboard: the keys pressed meanwhile still reach it.
+    TakeForeground(hwnd);
+    if ((record->ex_style & WS_EX_TOPMOST) != 0 && foreign_keys_for_ != hwnd) {
+      StartForeignKeyWatch(hwnd);
+      foreign_keys_for_ = hwnd;
+    }
   }
   UpdateWindow(hwnd);
   pointer_check_pending_ = true;

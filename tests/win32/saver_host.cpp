@@ -20,10 +20,13 @@
 namespace {
 
 constexpr COLORREF kHostColour = RGB(1, 2, 3);  // a colour no saver pixel is expected to have
+constexpr DWORD kHostColourOnScreen = 0x010203;  // the same, as a Screenshot holds it
 constexpr UINT kFocusChild = WM_APP + 1;
 
 HWND g_host = nullptr;
 PROCESS_INFORMATION g_saver{};
+PROCESS_INFORMATION g_other{};  // another program, started to have the foreground
+HANDLE g_held = INVALID_HANDLE_VALUE;  // a file held open with no sharing, as an editor may
 std::wstring g_program;
 
 std::wstring Widen(const std::string& utf8) {
@@ -235,12 +238,60 @@ std::string DpiAwarenessOf(HWND hwnd) {
   }
 }
 
-std::string Start(const std::string& arguments_utf8) {
-  if (g_saver.hProcess) {
-    CloseHandle(g_saver.hProcess);
-    CloseHandle(g_saver.hThread);
-    g_saver = PROCESS_INFORMATION{};
+void ForgetSaver() {
+  if (g_saver.hProcess) CloseHandle(g_saver.hProcess);
+  if (g_saver.hThread) CloseHandle(g_saver.hThread);
+  g_saver = PROCESS_INFORMATION{};
+}
+
+void StopOther() {
+  if (!g_other.hProcess) return;
+  if (WaitForSingleObject(g_other.hProcess, 0) != WAIT_OBJECT_0) {
+    TerminateProcess(g_other.hProcess, 99);
+    WaitForSingleObject(g_other.hProcess, 5000);
   }
+  CloseHandle(g_other.hProcess);
+  CloseHandle(g_other.hThread);
+  g_other = PROCESS_INFORMATION{};
+}
+
+// The other program's visible top-level window.
+HWND OtherWindow() {
+  struct Search {
+    DWORD pid;
+    HWND found;
+  } search{g_other.dwProcessId, nullptr};
+  if (search.pid == 0) return nullptr;
+  EnumWindows(
+      [](HWND hwnd, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(hwnd, &pid);
+        if (pid != s->pid || !IsWindowVisible(hwnd)) return TRUE;
+        s->found = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// A saver's show window, whoever started it: the backend's window class, shown, top-level.
+HWND FindSaverOfAnyProcess() {
+  HWND found = nullptr;
+  EnumWindows(
+      [](HWND hwnd, LPARAM data) -> BOOL {
+        wchar_t name[64] = {};
+        GetClassNameW(hwnd, name, 64);
+        if (!IsWindowVisible(hwnd) || std::wstring(name) != L"VorlendazeWindow") return TRUE;
+        *reinterpret_cast<HWND*>(data) = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+std::string Start(const std::string& arguments_utf8) {
+  ForgetSaver();
   std::wstring arguments = Widen(arguments_utf8);
   const std::wstring host = std::to_wstring(reinterpret_cast<std::uintptr_t>(g_host));
   for (std::size_t at; (at = arguments.find(L"{host}")) != std::wstring::npos;) {
@@ -333,7 +384,9 @@ std::string Handle(const std::string& line) {
   if (command == "host-colour-left") {  // pixels of the host's own colour still showing
     RECT r{};
     GetWindowRect(g_host, &r);
-    return "host-colour " + std::to_string(CountColour(TakeScreenshot(), kHostColour, r));
+    // With the area's size: all of it means nothing of the preview shows.
+    return "host-colour " + std::to_string(CountColour(TakeScreenshot(), kHostColourOnScreen, r)) +
+           " of " + std::to_string((r.right - r.left) * (r.bottom - r.top));
   }
   if (command == "sample") {  // a few pixels around a point, to see colours move
     const Screenshot shot = TakeScreenshot();
@@ -374,6 +427,71 @@ std::string Handle(const std::string& line) {
     std::string path;
     std::getline(numbers >> std::ws, path);
     return WriteBmp(Widen(path), a, b) ? "ok" : "error";
+  }
+  if (command == "adopt") {  // ms: the saver some other program started, watched from now on
+    const HWND w = WaitFor(a, [] { return FindSaverOfAnyProcess(); });
+    if (!w) return "timeout";
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    ForgetSaver();
+    g_saver.hProcess = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, pid);
+    g_saver.dwProcessId = pid;
+    return g_saver.hProcess ? "adopted " + std::to_string(pid) : "error " + std::to_string(GetLastError());
+  }
+  if (command == "pid") return "pid " + std::to_string(SaverPid());
+  if (command == "start-other") {  // command line: a program that takes the foreground
+    StopOther();
+    std::wstring command_line = Widen(rest);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &g_other)) {
+      return "error " + std::to_string(GetLastError());
+    }
+    WaitForInputIdle(g_other.hProcess, 10000);
+    return "started " + std::to_string(g_other.dwProcessId);
+  }
+  if (command == "stop-other") {
+    StopOther();
+    return "ok";
+  }
+  if (command == "foreground") {  // ms: whose window is in the foreground, once it is not ours
+    const HWND w = WaitFor(a, [] {
+      const HWND f = GetForegroundWindow();
+      DWORD pid = 0;
+      if (f) GetWindowThreadProcessId(f, &pid);
+      return pid != 0 && pid != GetCurrentProcessId() ? f : HWND{};
+    });
+    if (!w) return "foreground none";
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    return std::string("foreground ") + (pid == SaverPid() ? "saver" : pid == g_other.dwProcessId ? "other" : "unknown");
+  }
+  if (command == "foreground-other") {  // the other program's window to the foreground, as a click would
+    const HWND w = OtherWindow();
+    if (!w) return "no-window";
+    SetForegroundWindow(w);
+    return WaitFor(2000, [w] { return GetForegroundWindow() == w; }) ? "foreground other" : "refused";
+  }
+  if (command == "hold") {  // path: opened with no sharing until release
+    if (g_held != INVALID_HANDLE_VALUE) CloseHandle(g_held);
+    // The saver has it open while it reads it again: tried until it has let go.
+    g_held = WaitFor(5000, [&] {
+      const HANDLE h = CreateFileW(Widen(rest).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                   OPEN_EXISTING, 0, nullptr);
+      return h == INVALID_HANDLE_VALUE ? nullptr : h;
+    });
+    if (g_held == nullptr) g_held = INVALID_HANDLE_VALUE;
+    return g_held != INVALID_HANDLE_VALUE ? "ok" : "error " + std::to_string(GetLastError());
+  }
+  if (command == "release") {
+    if (g_held != INVALID_HANDLE_VALUE) CloseHandle(g_held);
+    g_held = INVALID_HANDLE_VALUE;
+    return "ok";
+  }
+  if (command == "wine") {  // whether this runs under Wine, whose limits some checks meet
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return GetProcAddress(ntdll, "wine_get_version") ? "wine yes" : "wine no";
   }
   return "unknown " + command;
 }
@@ -425,6 +543,7 @@ int main(int argc, char** argv) {
     DispatchMessageW(&message);
   }
   reader.join();
+  StopOther();
   if (g_saver.hProcess && WaitForSingleObject(g_saver.hProcess, 0) != WAIT_OBJECT_0) {
     TerminateProcess(g_saver.hProcess, 99);
   }

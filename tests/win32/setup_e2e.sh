@@ -83,6 +83,14 @@ set_value() {  # set_value KEY NAME DATA: as the user's own settings would
   timeout 120 wine reg add "$1" /v "$2" /d "$3" /f >>"$log" 2>&1 || fail "reg add $1 $2"
 }
 
+put_value() {  # put_value NAME DATA: the user's desktop value as given, <absent> deleting it
+  if [ "$2" = "<absent>" ]; then
+    timeout 120 wine reg delete "$desktop" /v "$1" /f >>"$log" 2>&1
+  else
+    set_value "$desktop" "$1" "$2"
+  fi
+}
+
 install() {  # install SETUP ARGUMENTS...: silent; its exit status in $status, the registry read
   timeout 300 wine "$1" /S "${@:2}" >>"$log" 2>&1
   status=$?
@@ -97,7 +105,9 @@ uninstall() {  # the uninstaller returns at once; its copy in the temporary fold
 
 expect_installed() {  # expect_installed VERSION: the files and the entry
   cmp -s "$sys/Vorlendaze.scr" "$build/bin/Vorlendaze.scr" || fail "system32\\Vorlendaze.scr is not the build's"
-  cmp -s "$dir/README.txt" "$root/docs/windows.md" || fail "no README.txt, docs/windows.md"
+  # docs/windows.md as Notepad reads it: a UTF-8 byte-order mark, CR LF line ends.
+  cmp -s "$dir/README.txt" <(printf '\xef\xbb\xbf'; sed 's/$/\r/' "$root/docs/windows.md") ||
+    fail "no README.txt, docs/windows.md with a BOM and CR LF"
   cmp -s "$dir/LICENSE.txt" "$root/LICENSE" || fail "no LICENSE.txt"
   [ -f "$dir/Uninstall.exe" ] || fail "no Uninstall.exe"
   local uninstaller='C:\Program Files\Vorlendaze\Uninstall.exe' row
@@ -165,11 +175,13 @@ pictures write "$work/my pictures/chosen.bmp" 900 640 4
 next_version=$(awk -F. '{ printf "%d.%d.%d", $1, $2, $3 + 1 }' <<<"$version")
 next_setup=$work/Vorlendaze-$next_version-setup.exe
 makensis -V1 -NOCD -DVERSION="$next_version" -DSCR="$build/bin/Vorlendaze.scr" \
-  -DBMP="$work/next-sample.bmp" -DREADME="$root/docs/windows.md" -DLICENSE="$root/LICENSE" \
-  -DOUTFILE="$next_setup" "$root/packaging/windows/vorlendaze.nsi" >>"$log" 2>&1 ||
+  -DBMP="$work/next-sample.bmp" -DREADME="$build/packaging/windows/README.txt" -DLICENSE="$root/LICENSE" \
+  -DPICTURE_CHECK="$build/bin/picture_check.exe" -DOUTFILE="$next_setup" "$root/packaging/windows/vorlendaze.nsi" >>"$log" 2>&1 ||
   { echo "makensis could not make $next_setup" >&2; exit 1; }
 
 # --- a silent install, what it shows, a reinstall over it, its uninstall -------------------------
+read_registry
+saver_before=$(value "$desktop" SCRNSAVE.EXE) active_before=$(value "$desktop" ScreenSaveActive)
 begin "silent install: status 0, the files, the saver chosen, the Programs and Features entry"
 install "$setup"
 [ "$status" = 0 ] || fail "status $status"
@@ -194,13 +206,40 @@ expect_chosen
 [ "$(value "$ours" Picture)" = "$record" ] || fail "the record changed: $(value "$ours" Picture)"
 end
 
-begin "silent uninstall: nothing installed left, the saver no longer chosen"
+begin "silent uninstall: nothing installed left, the user's screen saver as before the install"
 uninstall
 expect_removed
 expect_picture "the sample" absent
-expect_value "$desktop" SCRNSAVE.EXE "<absent>"
-expect_value "$desktop" ScreenSaveActive 0
+expect_value "$desktop" SCRNSAVE.EXE "$saver_before"
+expect_value "$desktop" ScreenSaveActive "$active_before"
 end
+
+# --- the screen saver chosen before: back after the uninstall, whatever it was -----------------
+# saver, active: SCRNSAVE.EXE and ScreenSaveActive before the install (<absent>: no such value);
+# arguments: the install's; chosen_saver, chosen_active: the values after the install
+while IFS='|' read -r name saver active arguments chosen_saver chosen_active; do
+  [ -n "$name" ] || continue
+  begin "$name"
+  put_value SCRNSAVE.EXE "$saver"
+  put_value ScreenSaveActive "$active"
+  install "$setup" $arguments
+  [ "$status" = 0 ] || fail "install: status $status"
+  expect_value "$desktop" SCRNSAVE.EXE "$chosen_saver"
+  expect_value "$desktop" ScreenSaveActive "$chosen_active"
+  install "$setup" $arguments  # a reinstall keeps the first record, not Vorlendaze
+  uninstall
+  expect_removed
+  expect_value "$desktop" SCRNSAVE.EXE "$saver"
+  expect_value "$desktop" ScreenSaveActive "$active"
+  end
+done <<EOF
+another saver chosen before: chosen again after the uninstall|C:\windows\system32\Bubbles.scr|1||C:\windows\system32\Vorlendaze.scr|1
+no saver and no ScreenSaveActive before: both absent again after the uninstall|<absent>|<absent>||C:\windows\system32\Vorlendaze.scr|1
+another saver, switched off: as it was after the uninstall|C:\windows\system32\Bubbles.scr|0||C:\windows\system32\Vorlendaze.scr|1
+/NOSELECT: installed without choosing Vorlendaze, the user's choice untouched|C:\windows\system32\Bubbles.scr|1|/NOSELECT|C:\windows\system32\Bubbles.scr|1
+EOF
+put_value SCRNSAVE.EXE "$saver_before"
+put_value ScreenSaveActive "$active_before"
 
 # --- the picture, and the saver chosen since, over an install, an upgrade and the uninstall ------
 # before:        a Screensaver.bmp in system32 before the first install (another program's), or none
@@ -219,6 +258,8 @@ short_name() {  # Wine's 8.3 name of system32\Vorlendaze.scr
 while IFS='|' read -r name before arguments since installed upgraded removed chosen; do
   [ -n "$name" ] || continue
   begin "$name"
+  put_value SCRNSAVE.EXE "$saver_before"  # the user's choice as before the first install
+  put_value ScreenSaveActive "$active_before"
   [ "$before" = none ] || cp "$work/$before" "$sys/Screensaver.bmp"
   install "$setup" ${arguments:+"$arguments"}  # one argument, spaces and all
   [ "$status" = 0 ] || fail "install: status $status"
@@ -243,8 +284,8 @@ while IFS='|' read -r name before arguments since installed upgraded removed cho
     expect_value "$desktop" SCRNSAVE.EXE 'C:\windows\system32\Mystify.scr'
     expect_value "$desktop" ScreenSaveActive 1
   else
-    expect_value "$desktop" SCRNSAVE.EXE "<absent>"
-    expect_value "$desktop" ScreenSaveActive 0
+    expect_value "$desktop" SCRNSAVE.EXE "$saver_before"
+    expect_value "$desktop" ScreenSaveActive "$active_before"
   fi
   rm -f "$sys/Screensaver.bmp"  # the user's or the other program's, which the test put there
   end
@@ -256,6 +297,8 @@ a picture chosen in the setup program (/PICTURE=, a path with a space): copied i
 EOF
 
 # --- failures: status not 0, nothing installed ----------------------------------------------------
+{ printf 'BM'; head -c 4000 /dev/urandom; } >"$work/random.bmp"
+head -c 30000 "$work/users.bmp" >"$work/truncated.bmp"
 while IFS='|' read -r name arguments; do
   [ -n "$name" ] || continue
   begin "fails with status not 0, installing nothing: $name"
@@ -270,9 +313,66 @@ while IFS='|' read -r name arguments; do
   end
 done <<EOF
 a /PICTURE= that is no BMP|/PICTURE=$(winpath "$root/LICENSE")
+a /PICTURE= of "BM" and random bytes, refused by the saver's own reader|/PICTURE=$(winpath "$work/random.bmp")
+a /PICTURE= cut short, refused by the saver's own reader|/PICTURE=$(winpath "$work/truncated.bmp")
 a /PICTURE= that does not exist|/PICTURE=$(winpath "$work/none.bmp")
 a folder where Vorlendaze.scr goes|
 EOF
+
+# --- the folder: of its own, or refused; the folders made for it go on uninstall ------------------
+# /D= as Windows users pass it: last, unquoted, spaces and all (a batch file keeps it so).
+install_into() {  # install_into FOLDER: a silent install with /D=FOLDER
+  printf '@"%s" /S /D=%s\r\n@exit /b %%errorlevel%%\r\n' "$(winpath "$setup")" "$1" >"$work/into.bat"
+  timeout 300 wine cmd /c "$(winpath "$work/into.bat")" >>"$log" 2>&1
+  status=$?
+  read_registry
+}
+begin "/D= a folder with the user's own files: refused (status 2), their README.txt untouched"
+mkdir -p "$drive/Tools/Own"
+printf 'my notes\n' >"$drive/Tools/Own/README.txt"
+install_into 'C:\Tools\Own'
+[ "$status" = 2 ] || fail "status $status"
+[ "$(cat "$drive/Tools/Own/README.txt")" = "my notes" ] || fail "README.txt changed"
+[ ! -e "$sys/Vorlendaze.scr" ] || fail "system32\\Vorlendaze.scr made"
+! key_exists "$entry" || fail "the Programs and Features entry made"
+rm -rf "$drive/Tools"
+end
+
+begin "/D= a new folder three levels down: installed there; the uninstall removes every folder it made"
+install_into 'C:\Tools\My Savers\Vorl'
+[ "$status" = 0 ] || fail "status $status"
+[ -f "$drive/Tools/My Savers/Vorl/Uninstall.exe" ] || fail "no Uninstall.exe in C:\\Tools\\My Savers\\Vorl"
+timeout 120 wine 'C:\Tools\My Savers\Vorl\Uninstall.exe' /S >>"$log" 2>&1
+timeout 120 wineserver -w
+read_registry
+expect_removed
+[ ! -e "$drive/Tools" ] || fail "left: $(cd "$drive" && find Tools | tr '\n' ' ')"
+end
+
+begin "/PICTURE= naming the sample in place: still the sample, removed by the uninstall"
+install "$setup"
+install "$setup" "/PICTURE=C:\\windows\\system32\\Screensaver.bmp"
+[ "$status" = 0 ] || fail "status $status"
+[ "$(value "$ours" Picture)" = "$record" ] || fail "the record of the sample: '$(value "$ours" Picture)'"
+uninstall
+expect_removed
+expect_picture "the sample" absent
+end
+
+begin "a downgrade: refused silently (status 2, the newer one kept), done with /DOWNGRADE"
+install "$next_setup"
+install "$setup"
+[ "$status" = 2 ] || fail "status $status"
+expect_value "$entry" DisplayVersion "$next_version"
+install "$setup" /DOWNGRADE
+[ "$status" = 0 ] || fail "with /DOWNGRADE: status $status"
+expect_value "$entry" DisplayVersion "$version"
+expect_installed "$version"
+uninstall
+expect_removed
+end
+put_value SCRNSAVE.EXE "$saver_before"
+put_value ScreenSaveActive "$active_before"
 
 # --- nothing of ours left ---------------------------------------------------------------------------
 # The uninstallers' copies of themselves in the temporary folder are deleted, with their folders,

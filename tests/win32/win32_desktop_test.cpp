@@ -56,8 +56,9 @@ TEST_F(Win32Taskbar, ATaskbarShownAgainIsNotTouchedAtTheEnd) {
   EXPECT_FALSE(IsWindowVisible(Taskbar()));
 }
 
-// The program dying with the taskbar hidden, by a crash or an uncaught exception, in a child
-// process; the taskbar is back when it is gone.
+// The program dying with the taskbar hidden, by a crash, an uncaught exception or killed with
+// no code of its own run (its watcher then shows it), in a child process; the taskbar is back
+// soon after it is gone.
 TEST_F(Win32Taskbar, DyingWithTheTaskbarHiddenShowsItAgain) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   struct Way {
@@ -67,6 +68,7 @@ TEST_F(Win32Taskbar, DyingWithTheTaskbarHiddenShowsItAgain) {
   const Way ways[] = {
       {"crash", [] { RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr); }},
       {"uncaught exception", [] { std::terminate(); }},
+      {"TerminateProcess", [] { TerminateProcess(GetCurrentProcess(), 3); }},
   };
   for (const Way& way : ways) {
     EXPECT_EXIT(
@@ -78,6 +80,7 @@ TEST_F(Win32Taskbar, DyingWithTheTaskbarHiddenShowsItAgain) {
         },
         [](int status) { return status != 0; }, "")
         << way.name;
+    for (int i = 0; i < 50 && !IsWindowVisible(Taskbar()); ++i) Sleep(100);
     EXPECT_TRUE(IsWindowVisible(Taskbar())) << way.name;
     ShowWindow(Taskbar(), SW_SHOW);
   }
