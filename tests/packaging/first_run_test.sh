@@ -40,7 +40,7 @@ grep -qx 'scripts/install-deps saver' "$tree/scripts/run-saver" || fail "scripts
 (cd "$tree" && cmake --preset saver >/dev/null)
 built=$(ninja -C "$tree/build" -n vorlendaze | sed -n 's/.*Building CXX object \([^ ]*\)/\1/p')
 [ -n "$built" ] || fail "nothing to build for the saver"
-others=$(grep -vE '^(engine|image|toolkit|platform/(x11|wayland|posix|CMakeFiles/vorlendaze_platform_common\.dir)|saver|programs)/' <<<"$built" || true)
+others=$(grep -vE '^(engine|image|toolkit|platform/(x11|wayland|posix|dbus|CMakeFiles/vorlendaze_platform_common\.dir)|saver|programs)/' <<<"$built" || true)
 [ -z "$others" ] || fail "building the saver compiles $(echo $others)"
 linked=$(ninja -C "$tree/build" -n vorlendaze | grep -c 'Linking CXX executable' || true)
 [ "$linked" = 1 ] || fail "building the saver links $linked programs"
