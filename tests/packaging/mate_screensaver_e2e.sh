@@ -92,13 +92,6 @@ activate_and_end() {
   [ "$(readlink "/proc/$theme_pid/exe")" = "$1" ] || fail "$2: not the installed program: $(readlink "/proc/$theme_pid/exe")"
   tr '\0' '\n' <"/proc/$theme_pid/environ" | grep -q '^XSCREENSAVER_WINDOW=' || fail "$2: no XSCREENSAVER_WINDOW"
   seen=()
-  three_states() {
-    screenshot "$desktop_dir/now.rgb"
-    local state
-    state=$(shown_state "$desktop_dir/now.rgb")
-    if [ "$state" != none ] && [[ " ${seen[*]} " != *" $state "* ]]; then seen+=("$state"); fi
-    [ ${#seen[@]} -ge 3 ]
-  }
   wait_until 60 three_states || { tail -20 "$desktop_dir/mate.log" >&2; fail "$2: saw pass states '${seen[*]}' only"; }
   xdotool key space
   # Exited: no such process, or one only waiting to be reaped.

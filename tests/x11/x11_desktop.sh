@@ -14,6 +14,17 @@ cycle_state_on_screen() {
   python3 "$(dirname "${BASH_SOURCE[0]}")/../support/cycle_state.py" screen "$@"
 }
 
+# three_states: takes a screenshot (the caller's `screenshot FILE.rgb`), adds the state the
+# caller's `shown_state FILE.rgb` finds in it to $seen when it is new; true once $seen holds
+# three different states. For wait_until, with seen=() first.
+three_states() {
+  screenshot "$desktop_dir/now.rgb"
+  local state
+  state=$(shown_state "$desktop_dir/now.rgb")
+  if [ "$state" != none ] && [[ " ${seen[*]} " != *" $state "* ]]; then seen+=("$state"); fi
+  [ ${#seen[@]} -ge 3 ]
+}
+
 # desktop_start [Xvfb options...]: default screen 1280x800x24.
 desktop_start() {
   local options=("$@")

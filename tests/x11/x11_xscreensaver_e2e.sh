@@ -59,13 +59,6 @@ wait_until 20 find_mode || { cat "$desktop_dir/xscreensaver.log" >&2; fail "xscr
 
 # Three different exact pass states, the picture centred on white.
 seen=()
-three_states() {
-  screenshot "$desktop_dir/now.rgb"
-  local state
-  state=$(shown_state "$desktop_dir/now.rgb")
-  if [ "$state" != none ] && [[ " ${seen[*]} " != *" $state "* ]]; then seen+=("$state"); fi
-  [ ${#seen[@]} -ge 3 ]
-}
 wait_until 60 three_states || { cat "$desktop_dir/xscreensaver.log" >&2; fail "saw pass states '${seen[*]}' only"; }
 
 as_user xscreensaver-command -deactivate >/dev/null
