@@ -18,16 +18,23 @@ class Paint : public X11Test {
  protected:
   // Each channel within what the screen's depth keeps (5 bits per channel at depth 16).
   // A presented frame is on screen once it is no longer pending (the server has shown it).
+  // A frame given up on (no report within a few refreshes: a busy server) may still be on its
+  // way: the pixel is looked at again until it comes or a second has passed.
   void ExpectColour(X11Backend& backend, WindowId window, int x, int y, unsigned long rgb, const char* what = "") {
     EXPECT_TRUE(PumpUntil(backend, [&] { return !backend.FramePending(window); })) << what;
-    XSync(backend.XDisplay(), False);
-    const unsigned long seen = RootPixel(x, y);
     const int tolerance = DefaultDepth(desktop_, DefaultScreen(desktop_)) >= 24 ? 0 : 8;
-    for (int shift : {16, 8, 0}) {
-      const int a = int((seen >> shift) & 0xFF), b = int((rgb >> shift) & 0xFF);
-      EXPECT_LE(std::abs(a - b), tolerance) << what << " at " << x << "," << y << std::hex << ": 0x"
-                                           << seen << " instead of 0x" << rgb;
-    }
+    const auto close = [&](unsigned long seen) {
+      for (int shift : {16, 8, 0})
+        if (std::abs(int((seen >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > tolerance) return false;
+      return true;
+    };
+    unsigned long seen = 0;
+    PumpUntil(backend, [&] {
+      XSync(backend.XDisplay(), False);
+      seen = RootPixel(x, y);
+      return close(seen);
+    }, 1000);
+    EXPECT_TRUE(close(seen)) << what << " at " << x << "," << y << std::hex << ": 0x" << seen << " instead of 0x" << rgb;
   }
   void ExpectSharedPresents(X11Backend& backend, WindowId window) {
     if (const char* expect = std::getenv("VORLENDAZE_EXPECT_SHARED_PRESENT")) {
