@@ -165,9 +165,9 @@ class Backend {
   virtual void Present(WindowId window, const Rect& changed) = 0;
   // True while the window's last presented frame is not yet on screen. The toolkit draws
   // nothing new meanwhile, so passes follow the display. PumpEvents's wait also ends when the
-  // frame is shown. A backend that cannot tell gives up waiting after a few refreshes. A
-  // window in a host's window that its owner has unmapped has a frame pending until it is
-  // mapped again: nothing is drawn that nobody can see.
+  // frame is shown. It only asks and never waits itself. A backend that cannot tell gives up
+  // waiting after a few refreshes. A window in a host's window that its owner has unmapped has
+  // a frame pending until it is mapped again: nothing is drawn that nobody can see.
   virtual bool FramePending(WindowId window) = 0;
 
   // ---- events and time ----
