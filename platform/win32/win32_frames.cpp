@@ -84,6 +84,9 @@ bool Win32Backend::FramePending(WindowId id) {
 }
 
 bool Win32Backend::ShowDueFrames() {
+  // Every pump comes here: the desktop is asked about composition only when a frame waits.
+  if (std::none_of(windows_.begin(), windows_.end(), [](const auto& entry) { return entry.second->frame_pending; }))
+    return false;
   const bool composes = DesktopComposes();
   const std::int64_t early = composes ? refresh_ticks_ / 2 : 0;
   // One wait for the composed frame serves every window about due.
