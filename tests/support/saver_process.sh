@@ -23,9 +23,10 @@ expect_still_running() {  # expect_still_running SECONDS WHAT
 # to 10 ms), whatever the machine's load did since.
 process_start() {
   python3 - "$1" <<'PY'
-import os, sys
+import os, sys, time
 ticks = int(open(f'/proc/{sys.argv[1]}/stat').read().rsplit(')', 1)[1].split()[19])
-boot = next(float(l.split()[1]) for l in open('/proc/stat') if l.startswith('btime'))
+# The boot time from the clocks, not /proc/stat's btime: that is whole seconds, up to 1 s off.
+boot = time.time() - time.clock_gettime(time.CLOCK_BOOTTIME)
 print(f'{boot + ticks / os.sysconf("SC_CLK_TCK"):.2f}')
 PY
 }
