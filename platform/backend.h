@@ -57,9 +57,10 @@ class WindowEvents {
   // The desktop asks the program to end: window-manager close, session end, a termination
   // signal (SIGTERM, SIGINT, SIGHUP), a host window destroyed under an embedded window.
   virtual void CloseRequested() = 0;
-  // The primary display changed size (X11 display modes: the host's window did). A
-  // maximized window follows it. Desktops whose display never changes send none.
-  virtual void DisplayResized() {}
+  // A display came, went, or changed its size or place (X11 display modes: the host's window
+  // changed size). Maximized windows follow their displays. Desktops whose displays never
+  // change send none.
+  virtual void DisplaysChanged() {}
 };
 
 // A window's back buffer: 32-bit pixels B, G, R, X, top-down, `stride` pixels per row.
@@ -142,7 +143,8 @@ class Backend {
   // ---- our windows ----
   virtual WindowId CreateWindow(const WindowParams& params) = 0;
   virtual void DestroyWindow(WindowId window) = 0;
-  // Shows the window; maximized covers the primary display (or, once embedded, the host).
+  // Shows the window; maximized covers the display that holds the centre of the window's
+  // bounds (the primary one when none does) or, once embedded, the host.
   virtual void ShowWindow(WindowId window, bool maximized) = 0;
   virtual void SetBounds(WindowId window, const Rect& bounds) = 0;
   virtual void SetCursor(WindowId window, Cursor cursor) = 0;
@@ -156,6 +158,7 @@ class Backend {
   // An invisible input-only area of a window that reports the pointer entering and leaving.
   virtual RegionId CreateTrackingRegion(WindowId window, const Rect& bounds) = 0;
   virtual void MoveTrackingRegion(RegionId region, const Rect& bounds) = 0;
+  virtual void DestroyTrackingRegion(RegionId region) = 0;
 
   // The window's back buffer at its current client size, holding the window's colour when
   // new; valid until the next call that changes the window's size.

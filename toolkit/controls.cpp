@@ -53,10 +53,10 @@ void TImage::PictureChanged() {
   Invalidate();
 }
 
-// Where the picture lands in the form: the whole control when stretched, else the picture's
+// Where the picture lands in a window: the whole control when stretched, else the picture's
 // own size at the control's top-left corner or centred in it.
-platform::Rect TImage::PictureArea() const {
-  const platform::Rect control = BoundsRect();
+platform::Rect TImage::PictureArea(platform::Point at) const {
+  const platform::Rect control = BoundsAt(at);
   if (stretch_) return control;
   const std::int32_t w = picture_.Width(), h = picture_.Height();
   const std::int32_t x = center_ ? control.left + (Width() - w) / 2 : control.left;
@@ -65,30 +65,33 @@ platform::Rect TImage::PictureArea() const {
 }
 
 std::optional<Rect> TImage::VisiblePicturePart() const {
-  const platform::Rect dest = PictureArea();
-  if (dest.Width() != picture_.Width() || dest.Height() != picture_.Height()) return std::nullopt;
-  const platform::Rect seen =
-      dest.Intersect(BoundsRect()).Intersect({0, 0, Parent().ClientWidth(), Parent().ClientHeight()});
-  if (seen.Empty()) return Rect{};
-  return Rect{seen.left - dest.left, seen.top - dest.top, seen.right - dest.left, seen.bottom - dest.top};
+  Rect part;
+  for (const TForm::TPlacement& placed : Parent().PlacementsOf(*this)) {
+    const platform::Rect dest = PictureArea(placed.at);
+    if (dest.Width() != picture_.Width() || dest.Height() != picture_.Height()) return std::nullopt;
+    const platform::Rect seen =
+        dest.Intersect(BoundsAt(placed.at)).Intersect({0, 0, placed.window.width, placed.window.height});
+    part = part.Union(seen.Offset(-dest.left, -dest.top));
+  }
+  return part;
 }
 
-platform::Rect TImage::OpaqueArea() const {
+platform::Rect TImage::OpaqueArea(platform::Point at) const {
   if (picture_.Width() == 0) return {};
-  return PictureArea().Intersect(BoundsRect());
+  return PictureArea(at).Intersect(BoundsAt(at));
 }
 
 // Copies rows where the picture appears at its own size, maps columns and rows to the nearest
 // source pixel where it is scaled; only the part inside clip is touched.
-void TImage::PaintTo(const platform::Surface& surface, const platform::Rect& clip) {
+void TImage::PaintTo(const platform::Surface& surface, const platform::Rect& clip, platform::Point at) {
   const TBitmap& bitmap = *picture_.Bitmap();
   const Bitmap32& source = bitmap.Pixels();
   if (source.Empty()) return;
   // Picture coordinates; the bitmap holds the part `held` of them (the part that can be seen).
   const std::int64_t sw = bitmap.Width(), sh = bitmap.Height();
   const Rect held = bitmap.HeldPart();
-  const platform::Rect dest = PictureArea();
-  platform::Rect area = dest.Intersect(BoundsRect()).Intersect(clip);
+  const platform::Rect dest = PictureArea(at);
+  platform::Rect area = dest.Intersect(BoundsAt(at)).Intersect(clip);
   const std::int64_t dw = dest.Width(), dh = dest.Height();
   if (dw == sw && dh == sh)
     area = area.Intersect({dest.left + held.left, dest.top + held.top, dest.left + held.right, dest.top + held.bottom});
@@ -112,9 +115,9 @@ void TLabel::SetTransparent(bool Value) {
   Invalidate();
 }
 
-void TLabel::PaintTo(const platform::Surface& surface, const platform::Rect& clip) {
+void TLabel::PaintTo(const platform::Surface& surface, const platform::Rect& clip, platform::Point at) {
   if (transparent_) return;
-  const platform::Rect area = BoundsRect().Intersect(clip);
+  const platform::Rect area = BoundsAt(at).Intersect(clip);
   const TColor c = Parent().Color();
   const TRGB32 colour{std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c), 0};
   for (std::int32_t y = area.top; y < area.bottom; ++y) {
@@ -123,14 +126,25 @@ void TLabel::PaintTo(const platform::Surface& surface, const platform::Rect& cli
   }
 }
 
-platform::Rect TLabel::RegionBounds() const { return BoundsRect(); }
-
-void TLabel::WindowCreated() {
-  region_ = Backend().CreateTrackingRegion(Parent().WindowId(), RegionBounds());
-}
+void TLabel::WindowCreated() { PlaceRegion(); }
 
 void TLabel::BoundsChanged() {
-  if (region_ != 0) Backend().MoveTrackingRegion(region_, RegionBounds());
+  if (region_ != 0) PlaceRegion();
+}
+
+// The pointer can be tracked only over a window of ours: the label's region lies on the
+// window of the display that holds the label's centre.
+void TLabel::PlaceRegion() {
+  const TForm::TRegionHost host = Parent().RegionHostOf(BoundsRect());
+  const platform::Rect bounds = BoundsRect().Offset(-host.origin.x, -host.origin.y);
+  if (region_ != 0 && region_window_ == host.window) {
+    Backend().MoveTrackingRegion(region_, bounds);
+    return;
+  }
+  if (region_ != 0) Backend().DestroyTrackingRegion(region_);
+  pointer_inside_ = false;
+  region_window_ = host.window;
+  region_ = host.window == 0 ? 0 : Backend().CreateTrackingRegion(host.window, bounds);
 }
 
 void TLabel::PointerLeft() {

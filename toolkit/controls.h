@@ -38,6 +38,8 @@ class TControl : public TComponent {
   void SetHeight(std::int32_t Value) { SetBounds(left_, top_, width_, Value); }
   void SetBounds(std::int32_t ALeft, std::int32_t ATop, std::int32_t AWidth, std::int32_t AHeight);
   TRect BoundsRect() const { return {left_, top_, left_ + width_, top_ + height_}; }
+  // The control's rectangle with its top-left corner at `at`.
+  platform::Rect BoundsAt(platform::Point at) const { return {at.x, at.y, at.x + width_, at.y + height_}; }
 
   bool Visible() const { return visible_; }
   void SetVisible(bool Value);
@@ -48,12 +50,16 @@ class TControl : public TComponent {
   TForm& Parent() const { return parent_; }
 
   // ---- for the form ----
-  // Draws the control's part of clip into the form's back buffer.
-  virtual void PaintTo(const platform::Surface& surface, const platform::Rect& clip) = 0;
-  // The part of the form the control paints every pixel of (what lies below need not be drawn).
-  virtual platform::Rect OpaqueArea() const { return {}; }
+  // Draws the control's part of clip into a window's back buffer, its top-left corner at `at`
+  // (its own place in the form's window; elsewhere in a window covering another display).
+  virtual void PaintTo(const platform::Surface& surface, const platform::Rect& clip, platform::Point at) = 0;
+  // The part of the window the control, placed at `at`, paints every pixel of (what lies
+  // below need not be drawn).
+  virtual platform::Rect OpaqueArea(platform::Point) const { return {}; }
   // The form's desktop window now exists.
   virtual void WindowCreated() {}
+  // The form's windows on other displays came or went.
+  virtual void WindowsChanged() {}
   // Before the form is first shown: false when the control cannot show what it holds (the
   // reason reported), and then the form closes without showing anything.
   virtual bool ReadyToShow() { return true; }
@@ -81,17 +87,19 @@ class TImage : public TControl {
   bool Center() const { return center_; }
   void SetCenter(bool Value);
 
-  void PaintTo(const platform::Surface& surface, const platform::Rect& clip) override;
-  platform::Rect OpaqueArea() const override;
+  void PaintTo(const platform::Surface& surface, const platform::Rect& clip, platform::Point at) override;
+  platform::Rect OpaqueArea(platform::Point at) const override;
   // The part of the picture that can be seen decodes.
   bool ReadyToShow() override { return picture_.Decode(); }
 
  private:
   void PictureChanged();
-  // Where the picture lands: the control, or the picture's own size at its corner or centre.
-  platform::Rect PictureArea() const;
-  // The part of the picture inside the control and the form's client area, the only part
-  // that can ever be seen; nothing (all of it) when the picture is drawn scaled.
+  // Where the picture lands with the control at `at`: the control, or the picture's own size
+  // at its corner or centre.
+  platform::Rect PictureArea(platform::Point at) const;
+  // The part of the picture inside the control and the client area of every window the form
+  // shows it in, the only part that can ever be seen; nothing (all of it) when the picture is
+  // drawn scaled.
   std::optional<Rect> VisiblePicturePart() const;
   TPicture picture_;
   bool auto_size_ = false, stretch_ = false, center_ = false;
@@ -111,8 +119,10 @@ class TLabel : public TControl {
   // The pointer, having been over the label, has moved off it.
   TNotifyEvent OnMouseLeave;
 
-  void PaintTo(const platform::Surface& surface, const platform::Rect& clip) override;
+  void PaintTo(const platform::Surface& surface, const platform::Rect& clip, platform::Point at) override;
   void WindowCreated() override;
+  // The form's windows changed: the region moves to the one the label now lies on.
+  void WindowsChanged() override { PlaceRegion(); }
   platform::RegionId Region() const { return region_; }
   void PointerEntered() { pointer_inside_ = true; }
   void PointerLeft();
@@ -121,11 +131,13 @@ class TLabel : public TControl {
   void BoundsChanged() override;
 
  private:
-  platform::Rect RegionBounds() const;
+  // Creates the tracking region on the form's window the label lies on, or moves it there.
+  void PlaceRegion();
   std::string caption_;
   bool transparent_ = true;
   bool pointer_inside_ = false;
   platform::RegionId region_ = 0;
+  platform::WindowId region_window_ = 0;
 };
 
 }  // namespace vorlendaze::toolkit

@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "toolkit/application.h"
+#include "toolkit/placement.h"
+#include "toolkit/window_paint.h"
 #include "toolkit/runtime.h"
 
 namespace vorlendaze::toolkit {
@@ -34,6 +36,7 @@ void TForm::SetBounds(std::int32_t ALeft, std::int32_t ATop, std::int32_t AWidth
 void TForm::SetCursor(TCursor Value) {
   cursor_ = Value;
   if (window_ != 0) Backend().SetCursor(window_, ToCursor(cursor_));
+  covers_.SetCursor(ToCursor(cursor_));
 }
 
 void TForm::SetColor(TColor Value) {
@@ -46,28 +49,77 @@ HWND TForm::Handle() {
   return Backend().HandleOf(window_);
 }
 
-void TForm::CreateDesktopWindow() {
+platform::WindowParams TForm::Params() {
   platform::WindowParams params;
   params.bounds = Bounds();
   params.caption = caption_;
   params.colour = ToPixel(color_);
   params.borderless = border_style_ == bsNone;
-  params.events = this;
-  window_ = Backend().CreateWindow(params);
+  params.events = this;  // the covers' input is the form's too
+  return params;
+}
+
+void TForm::CreateDesktopWindow() {
+  window_ = Backend().CreateWindow(Params());
   Backend().SetCursor(window_, ToCursor(cursor_));
   for (TControl* control : controls_) control->WindowCreated();
 }
 
 void TForm::DestroyWindow() {
+  covers_.Clear();
   if (window_ == 0) return;
   Backend().DestroyWindow(window_);
   window_ = 0;
   shown_ = false;
 }
 
+bool TForm::EmbedInto(platform::NativeHandle host) {
+  if (window_ == 0 || host == 0 || !Backend().SetParent(window_, host)) return false;
+  embedded_ = true;
+  covers_.Clear();
+  return true;
+}
+
+platform::Rect TForm::OwnDisplay() {
+  const std::vector<platform::Monitor> monitors = Backend().Monitors();
+  const platform::Rect own = Bounds();
+  const platform::Point centre{own.left + own.Width() / 2, own.top + own.Height() / 2};
+  for (const platform::Monitor& monitor : monitors) {
+    if (monitor.bounds.Contains(centre)) return monitor.bounds;
+  }
+  return monitors.empty() ? own : monitors.front().bounds;
+}
+
+void TForm::ShowCovers() {
+  if (!CoversDisplays() || !shown_) return;
+  covers_.Plan(OwnDisplay());
+  if (!covers_.Show(Params(), ToCursor(cursor_))) return;
+  for (TControl* control : controls_) control->WindowsChanged();
+}
+
+std::vector<TForm::TPlacement> TForm::PlacementsOf(const TControl& control) const {
+  std::vector<TPlacement> placements{{{control.Left(), control.Top()}, ClientSize()}};
+  for (const TDisplayCovers::Cover& cover : covers_.Covers()) {
+    const platform::Size size{cover.bounds.Width(), cover.bounds.Height()};
+    placements.push_back({PlacedIn(control, ClientSize(), size), size});
+  }
+  return placements;
+}
+
+TForm::TRegionHost TForm::RegionHostOf(const platform::Rect& area) const {
+  const platform::Point centre{left_ + area.left + area.Width() / 2, top_ + area.top + area.Height() / 2};
+  for (const TDisplayCovers::Cover& cover : covers_.Covers()) {
+    if (cover.window != 0 && cover.bounds.Contains(centre))
+      return {cover.window, {cover.bounds.left - left_, cover.bounds.top - top_}};
+  }
+  return {window_, {0, 0}};
+}
+
 void TForm::AddComponent(std::unique_ptr<TComponent> component) { components_.push_back(std::move(component)); }
 
 void TForm::Show() {
+  // The displays are known before the picture decodes, so it decodes what every one shows.
+  if (CoversDisplays()) covers_.Plan(OwnDisplay());
   // A picture that cannot be decoded where it is seen is refused before anything appears.
   for (TControl* control : controls_) {
     if (control->Visible() && !control->ReadyToShow()) {
@@ -79,6 +131,7 @@ void TForm::Show() {
   Backend().ShowWindow(window_, window_state_ == wsMaximized);
   shown_ = true;
   InvalidateAll();
+  ShowCovers();
 }
 
 void TForm::Close() {
@@ -97,44 +150,27 @@ void TForm::Close() {
 void TForm::InvalidateRect(const platform::Rect& area) {
   if (area.Empty()) return;
   dirty_ = dirty_ ? dirty_->Union(area) : area;
+  covers_.Invalidate(area, false, ClientSize(), controls_);
 }
 
 void TForm::InvalidateAll() {
   constexpr std::int32_t far = std::numeric_limits<std::int32_t>::max();
   dirty_ = platform::Rect{-far, -far, far, far};
+  covers_.Invalidate(*dirty_, true, ClientSize(), controls_);
 }
 
-// White (the form's colour) first, then each visible control bottom to top, only inside the
-// marked area; then the desktop shows that area.
+// The form's colour and its controls inside the marked area, then the desktop shows that area;
+// the covers follow with the same pixels.
 bool TForm::Paint() {
   if (!dirty_ || !shown_) return false;
   const platform::Surface surface = Backend().BackBuffer(window_);
   const platform::Rect clip = dirty_->Intersect({0, 0, surface.width, surface.height});
   dirty_.reset();
   if (clip.Empty() || surface.pixels == nullptr) return false;
-  // The window colour only where no control paints every pixel anyway (the largest such area:
-  // in the saver, the full-screen picture), so a pass writes its pixels once.
-  platform::Rect covered;
-  for (const TControl* control : controls_) {
-    const platform::Rect area = control->Visible() ? control->OpaqueArea().Intersect(clip) : platform::Rect{};
-    if (!area.Empty() && std::int64_t(area.Width()) * area.Height() > std::int64_t(covered.Width()) * covered.Height()) {
-      covered = area;
-    }
-  }
-  const TRGB32 colour = ToPixel(color_);
-  for (std::int32_t y = clip.top; y < clip.bottom; ++y) {
-    TRGB32* row = surface.pixels + std::size_t(y) * std::size_t(surface.stride);
-    if (!covered.Empty() && y >= covered.top && y < covered.bottom) {
-      std::fill(row + clip.left, row + covered.left, colour);
-      std::fill(row + covered.right, row + clip.right, colour);
-    } else {
-      std::fill(row + clip.left, row + clip.right, colour);
-    }
-  }
-  for (TControl* control : controls_) {
-    if (control->Visible()) control->PaintTo(surface, clip);
-  }
+  PaintWindow(surface, clip, ToPixel(color_), controls_,
+              [](const TControl& control) { return platform::Point{control.Left(), control.Top()}; });
   Backend().Present(window_, clip);
+  covers_.Paint(ClientSize(), ToPixel(color_), controls_);
   return true;
 }
 
@@ -182,28 +218,22 @@ void TForm::CloseRequested() {
   Application->Post([this] { Close(); });
 }
 
-void TForm::DisplayResized() {
-  Application->Post([this] { FollowDisplay(); });
+void TForm::DisplaysChanged() {
+  Application->Post([this] { FollowDisplays(); });
 }
 
-// A control centred in the form stays centred, by the rounding the saver centres with: half
-// the form less half the control, ties to the even neighbour. Others keep their place, as
-// controls anchored to the top left do.
-void TForm::FollowDisplay() {
+// Controls centred in the form stay centred (see PlacedIn); the covers follow the displays.
+void TForm::FollowDisplays() {
   if (closed_ || window_state_ != wsMaximized) return;
   const platform::Size display = Backend().PrimaryDisplaySize();
-  if (display.width == width_ && display.height == height_) return;
-  const auto centred = [](std::int32_t outer, std::int32_t inner) {
-    return std::int32_t(Round(outer / 2.0 - inner / 2.0));
-  };
-  for (TControl* control : controls_) {
-    std::int32_t left = control->Left();
-    std::int32_t top = control->Top();
-    if (left == centred(width_, control->Width())) left = centred(display.width, control->Width());
-    if (top == centred(height_, control->Height())) top = centred(display.height, control->Height());
-    control->SetBounds(left, top, control->Width(), control->Height());
+  if (display != ClientSize()) {
+    for (TControl* control : controls_) {
+      const platform::Point at = PlacedIn(*control, ClientSize(), display);
+      control->SetBounds(at.x, at.y, control->Width(), control->Height());
+    }
+    SetBounds(0, 0, display.width, display.height);
   }
-  SetBounds(0, 0, display.width, display.height);
+  ShowCovers();
 }
 
 }  // namespace vorlendaze::toolkit

@@ -9,11 +9,13 @@
 
 #include "platform/backend.h"
 #include "toolkit/controls.h"
+#include "toolkit/display_covers.h"
 #include "toolkit/types.h"
 
 namespace vorlendaze::toolkit {
 
-// A borderless form's width and height are its client width and height.
+// A borderless form's width and height are its client width and height. A maximized top-level
+// form covers every display: its own window the one it is shown on, a cover each of the others.
 class TForm : public TComponent, private platform::WindowEvents {
  public:
   TForm();
@@ -84,10 +86,38 @@ class TForm : public TComponent, private platform::WindowEvents {
   platform::WindowId WindowId() const { return window_; }
   // Releases the desktop window (the application does before freeing the form).
   void DestroyWindow();
+  // Makes the form's window a child of a host window; false when the desktop refused.
+  bool EmbedInto(platform::NativeHandle host);
+  const std::vector<TControl*>& Controls() const { return controls_; }
+  const TDisplayCovers& Covers() const { return covers_; }
+
+  // Where a control is shown: its place in the form's window, then in each cover, with the
+  // size of that window.
+  struct TPlacement {
+    platform::Point at;
+    platform::Size window;
+  };
+  std::vector<TPlacement> PlacementsOf(const TControl& control) const;
+  // The window of ours that holds the centre of a rectangle of the form's client area, and
+  // where that window's client area starts in the form's coordinates (the form's own window
+  // when no cover holds it).
+  struct TRegionHost {
+    platform::WindowId window = 0;
+    platform::Point origin;
+  };
+  TRegionHost RegionHostOf(const platform::Rect& area) const;
 
  private:
   void CreateDesktopWindow();
+  platform::WindowParams Params();
   platform::Rect Bounds() const { return {left_, top_, left_ + width_, top_ + height_}; }
+  platform::Size ClientSize() const { return {width_, height_}; }
+  // Shown maximized and not inside a host: the form covers every display.
+  bool CoversDisplays() const { return window_state_ == wsMaximized && !embedded_; }
+  // The display the form's window covers, in screen coordinates.
+  platform::Rect OwnDisplay();
+  // Brings the covers in line with the desktop's displays and the labels' regions with them.
+  void ShowCovers();
 
   // The desktop's events, each posted to the application and handled after the backend's
   // event pump returns, so handlers (and the loops they run) never run inside the backend.
@@ -96,9 +126,9 @@ class TForm : public TComponent, private platform::WindowEvents {
   void PointerEntered(platform::RegionId region) override;
   void PointerLeft(platform::RegionId region) override;
   void CloseRequested() override;
-  void DisplayResized() override;
-  // A maximized form takes the display's new size.
-  void FollowDisplay();
+  void DisplaysChanged() override;
+  // A maximized form takes its display's new size, and covers the displays there are now.
+  void FollowDisplays();
   TLabel* LabelOfRegion(platform::RegionId region);
 
   std::int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
@@ -115,7 +145,9 @@ class TForm : public TComponent, private platform::WindowEvents {
   bool shown_ = false;
   bool activated_ = false;
   bool closed_ = false;
+  bool embedded_ = false;
   std::optional<platform::Rect> dirty_;
+  TDisplayCovers covers_;
 };
 
 }  // namespace vorlendaze::toolkit

@@ -46,8 +46,7 @@ bool GetWindowRect(HWND Wnd, TRect& Rect) {
 }
 
 bool SetParent(HWND Child, HWND NewParent) {
-  const platform::WindowId window = OurWindow(Child);
-  return window != 0 && NewParent != 0 && Backend().SetParent(window, NewParent);
+  return OurWindow(Child) != 0 && Application->MainForm()->EmbedInto(NewParent);
 }
 
 bool IsWindowVisible(HWND Wnd) {

@@ -55,10 +55,19 @@ void HeadlessBackend::RequestClose() {
 
 void HeadlessBackend::ResizeDisplay(Size size) {
   display = size;
+  TellDisplaysChanged();
+}
+
+void HeadlessBackend::ChangeOtherMonitors(std::vector<Monitor> monitors) {
+  other_monitors = std::move(monitors);
+  TellDisplaysChanged();
+}
+
+void HeadlessBackend::TellDisplaysChanged() {
   for (const Window& w : windows_) {
     if (w.released) continue;
     platform::WindowEvents* events = w.events;
-    Post(w.id, [events] { events->DisplayResized(); });
+    Post(w.id, [events] { events->DisplaysChanged(); });
   }
 }
 
@@ -108,6 +117,14 @@ std::vector<Monitor> HeadlessBackend::Monitors() {
   std::vector<Monitor> monitors{Monitor{Rect{0, 0, display.width, display.height}, refresh_hz, 1.0, true}};
   monitors.insert(monitors.end(), other_monitors.begin(), other_monitors.end());
   return monitors;
+}
+
+Rect HeadlessBackend::DisplayOf(const Rect& bounds) {
+  const Point centre{bounds.left + bounds.Width() / 2, bounds.top + bounds.Height() / 2};
+  for (const Monitor& monitor : Monitors()) {
+    if (monitor.bounds.Contains(centre)) return monitor.bounds;
+  }
+  return Rect{0, 0, display.width, display.height};
 }
 
 std::optional<Point> HeadlessBackend::CursorPos() {
@@ -174,8 +191,7 @@ void HeadlessBackend::ShowWindow(WindowId window, bool maximized) {
   w->maximized = maximized;
   if (maximized) {
     const Host* host = w->parent != 0 ? FindHost(w->parent) : nullptr;
-    w->bounds = host != nullptr ? Rect{0, 0, host->rect.Width(), host->rect.Height()}
-                                : Rect{0, 0, display.width, display.height};
+    w->bounds = host != nullptr ? Rect{0, 0, host->rect.Width(), host->rect.Height()} : DisplayOf(w->bounds);
     ResizeBackBuffer(*w);
   }
   if (activate_on_show) {
@@ -229,6 +245,8 @@ void HeadlessBackend::MoveTrackingRegion(RegionId region, const Rect& bounds) {
   it->second.bounds = bounds;
   UpdateRegions();
 }
+
+void HeadlessBackend::DestroyTrackingRegion(RegionId region) { regions_.erase(region); }
 
 platform::Surface HeadlessBackend::BackBuffer(WindowId window) {
   Window* w = Find(window);

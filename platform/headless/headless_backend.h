@@ -67,6 +67,9 @@ class HeadlessBackend : public Backend {
   void HideWindow(WindowId window);
   // The primary display takes a new size; every window of ours hears of it.
   void ResizeDisplay(Size size);
+  // The displays besides the primary one change (plugged, unplugged, moved); every window of
+  // ours hears of it.
+  void ChangeOtherMonitors(std::vector<Monitor> monitors);
 
   // ---- the script ----
   using Action = std::function<void(HeadlessBackend&)>;
@@ -141,6 +144,7 @@ class HeadlessBackend : public Backend {
   bool IsWindowVisible(WindowId window) override;
   RegionId CreateTrackingRegion(WindowId window, const Rect& bounds) override;
   void MoveTrackingRegion(RegionId region, const Rect& bounds) override;
+  void DestroyTrackingRegion(RegionId region) override;
   platform::Surface BackBuffer(WindowId window) override;
   void Present(WindowId window, const Rect& changed) override;
   bool FramePending(WindowId window) override;
@@ -169,6 +173,9 @@ class HeadlessBackend : public Backend {
   // Recomputes which tracking regions hold the pointer and reports every change.
   void UpdateRegions();
   void RunDueScript();
+  void TellDisplaysChanged();
+  // The display holding the centre of a top-level window's bounds, else the primary one.
+  Rect DisplayOf(const Rect& bounds);
   // Puts on screen the pending frames whose refresh has come.
   void ShowDueFrames();
   std::optional<std::uint64_t> NextFrameTimeMs() const;

@@ -189,6 +189,8 @@ void WaylandBackend::MoveTrackingRegion(RegionId id, const Rect& bounds) {
   if (found != regions_.end()) found->second.bounds = Placed(bounds);
 }
 
+void WaylandBackend::DestroyTrackingRegion(RegionId id) { regions_.erase(id); }
+
 Surface WaylandBackend::BackBuffer(WindowId id) {
   OurWindow* window = Find(id);
   if (!window) return Surface{};

@@ -56,6 +56,7 @@ class WaylandBackend final : public Backend, private InputEvents {
 
   RegionId CreateTrackingRegion(WindowId window, const Rect& bounds) override;
   void MoveTrackingRegion(RegionId region, const Rect& bounds) override;
+  void DestroyTrackingRegion(RegionId region) override;
 
   Surface BackBuffer(WindowId window) override;
   void Present(WindowId window, const Rect& changed) override;
@@ -82,7 +83,7 @@ class WaylandBackend final : public Backend, private InputEvents {
     bool shown = false;
     bool activation_due = false;  // Activated() to send at the next pump
     bool close_due = false;       // CloseRequested() to send at the next pump
-    bool resize_due = false;      // DisplayResized() to send at the next pump
+    bool resize_due = false;      // DisplaysChanged() to send at the next pump
     bool closed = false;          // the compositor took the surface away
   };
   struct TrackingRegion {

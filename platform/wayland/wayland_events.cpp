@@ -128,7 +128,7 @@ bool WaylandBackend::DeliverDue() {
     }
     if (window.resize_due) {
       window.resize_due = false;
-      if (events && &window == main) events->DisplayResized();
+      if (events && &window == main) events->DisplaysChanged();
       delivered = true;
     }
     if (window.close_due) {

@@ -59,6 +59,7 @@ class Win32Backend final : public Backend {
 
   RegionId CreateTrackingRegion(WindowId window, const Rect& bounds) override;
   void MoveTrackingRegion(RegionId region, const Rect& bounds) override;
+  void DestroyTrackingRegion(RegionId region) override;
 
   Surface BackBuffer(WindowId window) override;
   void Present(WindowId window, const Rect& changed) override;
@@ -111,7 +112,7 @@ class Win32Backend final : public Backend {
     bool taken_away = false;
   };
 
-  enum class EventKind { Activated, KeyDown, PointerEntered, PointerLeft, CloseRequested, DisplayResized };
+  enum class EventKind { Activated, KeyDown, PointerEntered, PointerLeft, CloseRequested, DisplaysChanged };
   struct PendingEvent {
     WindowId window = 0;
     EventKind kind = EventKind::Activated;

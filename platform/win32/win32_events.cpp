@@ -29,7 +29,7 @@ bool Win32Backend::DeliverPending() {
       case EventKind::PointerEntered: events.PointerEntered(event.value); break;
       case EventKind::PointerLeft: events.PointerLeft(event.value); break;
       case EventKind::CloseRequested: events.CloseRequested(); break;
-      case EventKind::DisplayResized: events.DisplayResized(); break;
+      case EventKind::DisplaysChanged: events.DisplaysChanged(); break;
     }
   }
   return delivered;

@@ -28,6 +28,8 @@ void Win32Backend::MoveTrackingRegion(RegionId region, const Rect& bounds) {
   pointer_check_pending_ = true;
 }
 
+void Win32Backend::DestroyTrackingRegion(RegionId region) { regions_.erase(region); }
+
 // A move message is judged where the pointer is now, not where the message says: a queued
 // move can be older than the pointer (Wine queues the echo of a program's SetCursorPos after
 // the move itself), and the regions must end up where the pointer did.

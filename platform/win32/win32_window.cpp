@@ -119,7 +119,7 @@ LRESULT Win32Backend::HandleMessage(WindowRecord& window, UINT message, WPARAM w
       // A mode chosen, a monitor plugged: another rate, perhaps another size to cover. Only
       // top-level windows hear it; the toolkit decides whether the window follows.
       window.refresh_hz.reset();
-      Queue(window.id, EventKind::DisplayResized);
+      Queue(window.id, EventKind::DisplaysChanged);
       break;
     case WM_MOVE:
       window.refresh_hz.reset();  // perhaps onto another monitor

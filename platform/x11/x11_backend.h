@@ -48,6 +48,7 @@ class X11Backend final : public Backend {
 
   RegionId CreateTrackingRegion(WindowId window, const Rect& bounds) override;
   void MoveTrackingRegion(RegionId region, const Rect& bounds) override;
+  void DestroyTrackingRegion(RegionId region) override;
 
   Surface BackBuffer(WindowId window) override;
   void Present(WindowId window, const Rect& changed) override;

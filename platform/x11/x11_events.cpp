@@ -154,7 +154,7 @@ void X11Backend::DispatchHostEvent(const XEvent& event) {
   const Size size{event.xconfigure.width, event.xconfigure.height};
   if (size == host_->announced) return;  // moved, restacked: the display is the same
   host_->announced = size;
-  if (OurWindow* main = MainWindow(); main && main->events) main->events->DisplayResized();
+  if (OurWindow* main = MainWindow(); main && main->events) main->events->DisplaysChanged();
 }
 
 void X11Backend::DispatchRootEvent(XEvent& event) {
@@ -169,7 +169,7 @@ void X11Backend::DispatchRootEvent(XEvent& event) {
   const Size size{primary.Width(), primary.Height()};
   if (size == display_size_) return;
   display_size_ = size;
-  if (OurWindow* main = MainWindow(); main && main->events) main->events->DisplayResized();
+  if (OurWindow* main = MainWindow(); main && main->events) main->events->DisplaysChanged();
 }
 
 void X11Backend::Dispatch(XEvent& event) {

@@ -20,7 +20,7 @@ class UntilEnded final : public WindowEvents {
   void PointerEntered(RegionId) override {}
   void PointerLeft(RegionId) override {}
   void CloseRequested() override { ended = true; }
-  void DisplayResized() override { resized = true; }
+  void DisplaysChanged() override { resized = true; }
   bool ended = false;
   bool resized = false;
 };

@@ -224,6 +224,14 @@ void X11Backend::MoveTrackingRegion(RegionId id, const Rect& bounds) {
   XFlush(display_);
 }
 
+void X11Backend::DestroyTrackingRegion(RegionId id) {
+  auto found = regions_.find(id);
+  if (found == regions_.end()) return;
+  if (found->second.xid != 0) XDestroyWindow(display_, found->second.xid);
+  regions_.erase(found);
+  XFlush(display_);
+}
+
 Surface X11Backend::BackBuffer(WindowId id) {
   OurWindow* window = Find(id);
   if (!window) return Surface{};

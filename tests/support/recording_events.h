@@ -20,7 +20,7 @@ class RecordingEvents : public WindowEvents {
   void PointerEntered(RegionId region) override { heard.push_back("entered " + std::to_string(region)); }
   void PointerLeft(RegionId region) override { heard.push_back("left " + std::to_string(region)); }
   void CloseRequested() override { heard.push_back("close"); }
-  void DisplayResized() override { heard.push_back("display resized"); }
+  void DisplaysChanged() override { heard.push_back("displays changed"); }
 
   // How often it heard exactly this ("activated", "close", "entered 1", ...).
   int Count(std::string_view what) const { return int(std::count(heard.begin(), heard.end(), what)); }

@@ -64,7 +64,7 @@ TEST_F(Win32WindowTest, PacesByItsMonitorsRateAndHearsDisplayChanges) {
   const Size changed = backend.PrimaryDisplaySize();
   ChangeDisplaySettingsExW(nullptr, nullptr, nullptr, 0, nullptr);  // the desktop's own mode again
   EXPECT_EQ(changed, (Size{std::int32_t(other.dmPelsWidth), std::int32_t(other.dmPelsHeight)}));
-  EXPECT_GE(events.Count("display resized"), 1) << "heard: " << ::testing::PrintToString(events.heard);
+  EXPECT_GE(events.Count("displays changed"), 1) << "heard: " << ::testing::PrintToString(events.heard);
   Settle();
   EXPECT_EQ(backend.PrimaryDisplaySize(), (Size{std::int32_t(before.dmPelsWidth), std::int32_t(before.dmPelsHeight)}));
   EXPECT_EQ(MonitorRefreshHz(Hwnd(window)), before.dmDisplayFrequency > 1 ? double(before.dmDisplayFrequency) : 0.0);
