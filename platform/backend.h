@@ -124,6 +124,9 @@ class Backend {
   virtual std::vector<Monitor> Monitors() = 0;
   // The primary display's size in pixels.
   Size PrimaryDisplaySize();
+  // The display a maximized top-level window with these bounds covers: the one that holds
+  // their centre, else the primary one.
+  Rect DisplayHolding(const Rect& bounds);
   // The pointer in screen coordinates; nothing while the desktop does not say where it is
   // (see Capabilities::knows_pointer_position).
   virtual std::optional<Point> CursorPos() = 0;

@@ -80,19 +80,9 @@ bool TForm::EmbedInto(platform::NativeHandle host) {
   return true;
 }
 
-platform::Rect TForm::OwnDisplay() {
-  const std::vector<platform::Monitor> monitors = Backend().Monitors();
-  const platform::Rect own = Bounds();
-  const platform::Point centre{own.left + own.Width() / 2, own.top + own.Height() / 2};
-  for (const platform::Monitor& monitor : monitors) {
-    if (monitor.bounds.Contains(centre)) return monitor.bounds;
-  }
-  return monitors.empty() ? own : monitors.front().bounds;
-}
-
 void TForm::ShowCovers() {
   if (!CoversDisplays() || !shown_) return;
-  covers_.Plan(OwnDisplay());
+  covers_.Plan(Backend().DisplayHolding(Bounds()));
   if (!covers_.Show(Params(), ToCursor(cursor_))) return;
   for (TControl* control : controls_) control->WindowsChanged();
 }
@@ -119,7 +109,7 @@ void TForm::AddComponent(std::unique_ptr<TComponent> component) { components_.pu
 
 void TForm::Show() {
   // The displays are known before the picture decodes, so it decodes what every one shows.
-  if (CoversDisplays()) covers_.Plan(OwnDisplay());
+  if (CoversDisplays()) covers_.Plan(Backend().DisplayHolding(Bounds()));
   // A picture that cannot be decoded where it is seen is refused before anything appears.
   for (TControl* control : controls_) {
     if (control->Visible() && !control->ReadyToShow()) {

@@ -114,8 +114,6 @@ class TForm : public TComponent, private platform::WindowEvents {
   platform::Size ClientSize() const { return {width_, height_}; }
   // Shown maximized and not inside a host: the form covers every display.
   bool CoversDisplays() const { return window_state_ == wsMaximized && !embedded_; }
-  // The display the form's window covers, in screen coordinates.
-  platform::Rect OwnDisplay();
   // Brings the covers in line with the desktop's displays and the labels' regions with them.
   void ShowCovers();
 

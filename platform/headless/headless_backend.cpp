@@ -119,14 +119,6 @@ std::vector<Monitor> HeadlessBackend::Monitors() {
   return monitors;
 }
 
-Rect HeadlessBackend::DisplayOf(const Rect& bounds) {
-  const Point centre{bounds.left + bounds.Width() / 2, bounds.top + bounds.Height() / 2};
-  for (const Monitor& monitor : Monitors()) {
-    if (monitor.bounds.Contains(centre)) return monitor.bounds;
-  }
-  return Rect{0, 0, display.width, display.height};
-}
-
 std::optional<Point> HeadlessBackend::CursorPos() {
   if (!pointer_known) return std::nullopt;
   return pointer_;
@@ -191,7 +183,7 @@ void HeadlessBackend::ShowWindow(WindowId window, bool maximized) {
   w->maximized = maximized;
   if (maximized) {
     const Host* host = w->parent != 0 ? FindHost(w->parent) : nullptr;
-    w->bounds = host != nullptr ? Rect{0, 0, host->rect.Width(), host->rect.Height()} : DisplayOf(w->bounds);
+    w->bounds = host != nullptr ? Rect{0, 0, host->rect.Width(), host->rect.Height()} : DisplayHolding(w->bounds);
     ResizeBackBuffer(*w);
   }
   if (activate_on_show) {

@@ -174,8 +174,6 @@ class HeadlessBackend : public Backend {
   void UpdateRegions();
   void RunDueScript();
   void TellDisplaysChanged();
-  // The display holding the centre of a top-level window's bounds, else the primary one.
-  Rect DisplayOf(const Rect& bounds);
   // Puts on screen the pending frames whose refresh has come.
   void ShowDueFrames();
   std::optional<std::uint64_t> NextFrameTimeMs() const;

@@ -144,10 +144,7 @@ void X11Backend::ShowWindow(WindowId id, bool maximized) {
     XMapWindow(display_, window->xid);
     return;
   }
-  if (maximized) {
-    const Size display = PrimaryDisplaySize();
-    MoveResize(*window, Rect{0, 0, display.width, display.height});
-  }
+  if (maximized) MoveResize(*window, DisplayHolding(window->bounds));
   window->wants_keyboard = true;
   XMapRaised(display_, window->xid);
   XFlush(display_);
