@@ -11,7 +11,6 @@
 #include "toolkit/design.h"
 #include "toolkit/runtime.h"
 #include "toolkit/timer.h"
-#include "toolkit/winapi.h"
 
 namespace vorlendaze::toolkit {
 namespace {
@@ -53,6 +52,7 @@ void ReleaseBackendOnTerminate() {
 TApplication* Application = new TApplication;
 TScreen* Screen = new TScreen;
 
+TProgram& Program() { return *Application; }
 platform::Backend& Backend() { return Application->Backend(); }
 
 void TApplication::UseBackend(std::unique_ptr<platform::Backend> backend) {
@@ -82,6 +82,21 @@ platform::Backend& TApplication::Backend() const {
 }
 
 void TApplication::ReleaseBackend() { backend_.reset(); }
+
+void TApplication::ReportError(std::string_view message) {
+  ReportWarning(message);
+  ExitCode = 1;
+}
+
+void TApplication::ReportWarning(std::string_view message) { Backend().ReportError(OneLine(message)); }
+
+void TApplication::FormClosed(TForm& form) {
+  if (&form == main_form_) {
+    Terminate();
+  } else {
+    form.DestroyWindow();
+  }
+}
 
 void TApplication::Initialize(std::vector<std::string> arguments) {
   FreeForms();

@@ -14,12 +14,13 @@
 
 #include "toolkit/forms.h"
 #include "toolkit/form_class.h"
+#include "toolkit/program.h"
 
 namespace vorlendaze::toolkit {
 
 class TTimer;
 
-class TApplication {
+class TApplication : public TProgram {
  public:
   // Takes the backend the program runs on, made by its main (a test hands over a headless
   // one per run); the application owns it from then on. Handing over another first frees the
@@ -28,7 +29,7 @@ class TApplication {
   // program, before it aborts.
   void UseBackend(std::unique_ptr<platform::Backend> backend);
   // The backend handed over by UseBackend; there must be one.
-  platform::Backend& Backend() const;
+  platform::Backend& Backend() const override;
 
   // The picture the program shows, when its main names one (the user's own, of any kind the
   // build reads, told by its content): every picture file the program loads is read from it,
@@ -75,14 +76,19 @@ class TApplication {
   int ExitCode = 0;
 
   // ---- for the toolkit ----
-  void Post(std::function<void()> event) { posted_.push_back(std::move(event)); }
-  void AddTimer(TTimer* timer) { timers_.push_back(timer); }
-  void RemoveTimer(TTimer* timer);
+  void Post(std::function<void()> event) override { posted_.push_back(std::move(event)); }
+  void AddTimer(TTimer* timer) override { timers_.push_back(timer); }
+  void RemoveTimer(TTimer* timer) override;
+  void FormClosed(TForm& form) override;
+  void ReportError(std::string_view message) override;
+  void ReportWarning(std::string_view message) override;
+  const std::optional<std::filesystem::path>& ShownPicture() const override { return PictureShown; }
+  bool KeepsLastPicture() const override { return KeepLastPictureOnFailedReread; }
   // The program's end: the backend destroyed, which puts back what it hid.
   void ReleaseBackend();
   // Runs a handler; an exception out of it is reported the desktop's way. Memory or another
   // system resource running out (there or anywhere in the event loop) ends the application.
-  bool Guarded(const std::function<void()>& handler);
+  bool Guarded(const std::function<void()>& handler) override;
 
  private:
   void AdoptForm(std::unique_ptr<TForm> form, const TFormClass& form_class, std::function<void()> forget);
@@ -119,8 +125,5 @@ class TScreen {
 
 extern TApplication* Application;
 extern TScreen* Screen;
-
-// The application's backend, as the toolkit's own files reach it.
-platform::Backend& Backend();
 
 }  // namespace vorlendaze::toolkit

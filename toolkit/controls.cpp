@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-#include "toolkit/application.h"
-#include "toolkit/forms.h"
+#include "toolkit/program.h"
 
 namespace vorlendaze::toolkit {
 
@@ -28,7 +27,7 @@ void TControl::Invalidate() {
   if (visible_) parent_.InvalidateRect(BoundsRect());
 }
 
-TImage::TImage(TForm& Parent) : TControl(Parent) {
+TImage::TImage(TControlParent& Parent) : TControl(Parent) {
   picture_.OnChange = [this] { PictureChanged(); };
   picture_.VisiblePart = [this] { return VisiblePicturePart(); };
 }
@@ -66,7 +65,7 @@ platform::Rect TImage::PictureArea(platform::Point at) const {
 
 std::optional<Rect> TImage::VisiblePicturePart() const {
   Rect part;
-  for (const TForm::TPlacement& placed : Parent().PlacementsOf(*this)) {
+  for (const TControlParent::TPlacement& placed : Parent().PlacementsOf(*this)) {
     const platform::Rect dest = PictureArea(placed.at);
     if (dest.Width() != picture_.Width() || dest.Height() != picture_.Height()) return std::nullopt;
     const platform::Rect seen =
@@ -135,7 +134,7 @@ void TLabel::BoundsChanged() {
 // The pointer can be tracked only over a window of ours: the label's region lies on the
 // window of the display that holds the label's centre.
 void TLabel::PlaceRegion() {
-  const TForm::TRegionHost host = Parent().RegionHostOf(BoundsRect());
+  const TControlParent::TRegionHost host = Parent().RegionHostOf(BoundsRect());
   const platform::Rect bounds = BoundsRect().Offset(-host.origin.x, -host.origin.y);
   if (region_ != 0 && region_window_ == host.window) {
     Backend().MoveTrackingRegion(region_, bounds);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "toolkit/graphics.h"
@@ -11,7 +12,33 @@
 
 namespace vorlendaze::toolkit {
 
-class TForm;
+class TControl;
+
+// What a control needs of the form it lies on.
+class TControlParent {
+ public:
+  // Where a control is shown: its place in the form's window, then in each window covering
+  // another display, with the size of that window.
+  struct TPlacement {
+    platform::Point at;
+    platform::Size window;
+  };
+  // The window of ours that holds the centre of a rectangle of the form's client area, and
+  // where that window's client area starts in the form's coordinates.
+  struct TRegionHost {
+    platform::WindowId window = 0;
+    platform::Point origin;
+  };
+
+  // Marks part of the client area for repainting.
+  virtual void InvalidateRect(const platform::Rect& area) = 0;
+  virtual TColor Color() const = 0;
+  virtual std::vector<TPlacement> PlacementsOf(const TControl& control) const = 0;
+  virtual TRegionHost RegionHostOf(const platform::Rect& area) const = 0;
+
+ protected:
+  ~TControlParent() = default;
+};
 
 // Something a form owns, named in its design description.
 class TComponent : public TObject {
@@ -26,7 +53,7 @@ class TComponent : public TObject {
 // A rectangle of a form's client area, drawn in the form's paint order.
 class TControl : public TComponent {
  public:
-  explicit TControl(TForm& Parent) : parent_(Parent) {}
+  explicit TControl(TControlParent& Parent) : parent_(Parent) {}
 
   std::int32_t Left() const { return left_; }
   std::int32_t Top() const { return top_; }
@@ -47,7 +74,7 @@ class TControl : public TComponent {
   // Marks the control's area for repainting; the next event processing paints it.
   void Invalidate();
 
-  TForm& Parent() const { return parent_; }
+  TControlParent& Parent() const { return parent_; }
 
   // ---- for the form ----
   // Draws the control's part of clip into a window's back buffer, its top-left corner at `at`
@@ -68,7 +95,7 @@ class TControl : public TComponent {
   virtual void BoundsChanged() {}
 
  private:
-  TForm& parent_;
+  TControlParent& parent_;
   std::int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   bool visible_ = true;
 };
@@ -77,7 +104,7 @@ class TControl : public TComponent {
 // With AutoSize the control takes the picture's size whenever a picture is loaded.
 class TImage : public TControl {
  public:
-  explicit TImage(TForm& Parent);
+  explicit TImage(TControlParent& Parent);
 
   TPicture* Picture() { return &picture_; }
   bool AutoSize() const { return auto_size_; }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "toolkit/application.h"
 #include "toolkit/controls.h"
 #include "toolkit/placement.h"
+#include "toolkit/program.h"
 #include "toolkit/window_paint.h"
 
 namespace vorlendaze::toolkit {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <limits>
 
-#include "toolkit/application.h"
 #include "toolkit/placement.h"
-#include "toolkit/window_paint.h"
+#include "toolkit/program.h"
 #include "toolkit/runtime.h"
+#include "toolkit/window_paint.h"
 
 namespace vorlendaze::toolkit {
 namespace {
@@ -130,11 +130,7 @@ void TForm::Close() {
   if (OnClose) OnClose(this, Action);
   if (Action == caNone) return;
   closed_ = true;
-  if (Application->MainForm() == this) {
-    Application->Terminate();
-  } else {
-    DestroyWindow();
-  }
+  Program().FormClosed(*this);
 }
 
 void TForm::InvalidateRect(const platform::Rect& area) {
@@ -176,7 +172,7 @@ TLabel* TForm::LabelOfRegion(platform::RegionId region) {
 // A form is activated once: with one form and no modal ones it stays the program's active form,
 // so the desktop's later focus changes do not repeat OnActivate.
 void TForm::Activated() {
-  Application->Post([this] {
+  Program().Post([this] {
     if (activated_ || closed_) return;
     activated_ = true;
     if (OnActivate) OnActivate(this);
@@ -184,7 +180,7 @@ void TForm::Activated() {
 }
 
 void TForm::KeyDown(platform::KeyCode key) {
-  Application->Post([this, key] {
+  Program().Post([this, key] {
     if (closed_) return;
     TKeyCode Key = key;
     if (OnKeyDown) OnKeyDown(this, Key, 0);
@@ -192,24 +188,24 @@ void TForm::KeyDown(platform::KeyCode key) {
 }
 
 void TForm::PointerEntered(platform::RegionId region) {
-  Application->Post([this, region] {
+  Program().Post([this, region] {
     if (TLabel* label = LabelOfRegion(region)) label->PointerEntered();
   });
 }
 
 void TForm::PointerLeft(platform::RegionId region) {
-  Application->Post([this, region] {
+  Program().Post([this, region] {
     if (closed_) return;
     if (TLabel* label = LabelOfRegion(region)) label->PointerLeft();
   });
 }
 
 void TForm::CloseRequested() {
-  Application->Post([this] { Close(); });
+  Program().Post([this] { Close(); });
 }
 
 void TForm::DisplaysChanged() {
-  Application->Post([this] { FollowDisplays(); });
+  Program().Post([this] { FollowDisplays(); });
 }
 
 // Controls centred in the form stay centred (see PlacedIn); the covers follow the displays.

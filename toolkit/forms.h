@@ -16,7 +16,7 @@ namespace vorlendaze::toolkit {
 
 // A borderless form's width and height are its client width and height. A maximized top-level
 // form covers every display: its own window the one it is shown on, a cover each of the others.
-class TForm : public TComponent, private platform::WindowEvents {
+class TForm : public TComponent, public TControlParent, private platform::WindowEvents {
  public:
   TForm();
   ~TForm() override;
@@ -43,7 +43,7 @@ class TForm : public TComponent, private platform::WindowEvents {
   void SetBorderStyle(TBorderStyle Value) { border_style_ = Value; }
   TWindowState WindowState() const { return window_state_; }
   void SetWindowState(TWindowState Value) { window_state_ = Value; }
-  TColor Color() const { return color_; }
+  TColor Color() const override { return color_; }
   void SetColor(TColor Value);
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string Value) { caption_ = std::move(Value); }
@@ -76,7 +76,7 @@ class TForm : public TComponent, private platform::WindowEvents {
   void Show();
   bool Closed() const { return closed_; }
   // Marks part of the client area for repainting; Paint draws it.
-  void InvalidateRect(const platform::Rect& area);
+  void InvalidateRect(const platform::Rect& area) override;
   void InvalidateAll();
   bool NeedsPaint() const { return dirty_.has_value() && shown_; }
   // Draws the marked area and presents it; true when a frame went to the desktop.
@@ -91,21 +91,9 @@ class TForm : public TComponent, private platform::WindowEvents {
   const std::vector<TControl*>& Controls() const { return controls_; }
   const TDisplayCovers& Covers() const { return covers_; }
 
-  // Where a control is shown: its place in the form's window, then in each cover, with the
-  // size of that window.
-  struct TPlacement {
-    platform::Point at;
-    platform::Size window;
-  };
-  std::vector<TPlacement> PlacementsOf(const TControl& control) const;
-  // The window of ours that holds the centre of a rectangle of the form's client area, and
-  // where that window's client area starts in the form's coordinates (the form's own window
-  // when no cover holds it).
-  struct TRegionHost {
-    platform::WindowId window = 0;
-    platform::Point origin;
-  };
-  TRegionHost RegionHostOf(const platform::Rect& area) const;
+  // Covers after the form's own window; the form's own window holds what no cover does.
+  std::vector<TPlacement> PlacementsOf(const TControl& control) const override;
+  TRegionHost RegionHostOf(const platform::Rect& area) const override;
 
  private:
   void CreateDesktopWindow();

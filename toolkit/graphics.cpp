@@ -6,8 +6,7 @@
 
 #include "image/opened_picture.h"
 #include "image/png_decoder.h"
-#include "toolkit/application.h"
-#include "toolkit/winapi.h"
+#include "toolkit/program.h"
 
 namespace vorlendaze::toolkit {
 namespace {
@@ -34,7 +33,7 @@ std::string LoadFailure(const std::string& file_name, const std::string& reason)
 }
 
 void ReportLoadError(const std::string& file_name, const std::string& reason) {
-  ReportError(LoadFailure(file_name, reason));
+  Program().ReportError(LoadFailure(file_name, reason));
 }
 
 }  // namespace
@@ -89,7 +88,7 @@ bool TPicture::LoadFromFile(const std::string& FileName) {
   const std::string ext = LowerExtension(FileName);
   // The reader is the one the name asks for, unless the program's main named the picture to
   // show: that one is read as whatever its content is, and a failure names it.
-  const std::optional<std::filesystem::path>& shown = Application->PictureShown;
+  const std::optional<std::filesystem::path>& shown = Program().ShownPicture();
   const bool any_kind = shown.has_value();
   const std::filesystem::path read =
       any_kind ? *shown : std::filesystem::path(std::u8string(FileName.begin(), FileName.end()));
@@ -150,11 +149,11 @@ bool TPicture::ReadAgainUnchanged(const std::string& file_name) {
 // removed meanwhile is said once, not counted as the program's failure.
 void TPicture::ReportFailure(const std::string& file_name, const std::string& reason) {
   if (file_name != shown_file_) return ReportLoadError(file_name, reason);
-  if (!reread_failure_reported_) ReportWarning(LoadFailure(file_name, reason));
+  if (!reread_failure_reported_) Program().ReportWarning(LoadFailure(file_name, reason));
   reread_failure_reported_ = true;
 }
 
-bool TPicture::KeepsDecoded() const { return Application->KeepLastPictureOnFailedReread; }
+bool TPicture::KeepsDecoded() const { return Program().KeepsLastPicture(); }
 
 void TPicture::TagDecoded(const std::string& file_name, const image::FileIdentity& identity, const Rect& part) {
   static std::uint64_t next_tag = 0;
@@ -167,7 +166,7 @@ void TPicture::TagDecoded(const std::string& file_name, const image::FileIdentit
 
 bool TPicture::KeepLastPicture(const std::string& file_name, const std::string& reason) {
   if (!KeepsDecoded() || !decoded_photo_ || decoded_photo_->file_name != file_name) return false;
-  if (!reread_failure_reported_) ReportWarning(LoadFailure(file_name, reason));
+  if (!reread_failure_reported_) Program().ReportWarning(LoadFailure(file_name, reason));
   reread_failure_reported_ = true;
   const bool resized = decoded_photo_->width != Width() || decoded_photo_->height != Height();
   Bitmap32 pixels = bitmap_.TakePixels();

@@ -1,15 +1,15 @@
 #include "toolkit/timer.h"
 
-#include "toolkit/application.h"
+#include "toolkit/program.h"
 
 namespace vorlendaze::toolkit {
 
 TTimer::TTimer() {
-  Application->AddTimer(this);
+  Program().AddTimer(this);
   Restart();
 }
 
-TTimer::~TTimer() { Application->RemoveTimer(this); }
+TTimer::~TTimer() { Program().RemoveTimer(this); }
 
 void TTimer::SetEnabled(bool Value) {
   if (Value == enabled_) return;
@@ -35,7 +35,7 @@ void TTimer::RunIfDue(std::uint64_t now_ms) {
   if (!deadline || now_ms < *deadline || running_handler_) return;
   due_ms_ = now_ms + interval_;
   running_handler_ = true;
-  Application->Guarded([this] { OnTimer(this); });
+  Program().Guarded([this] { OnTimer(this); });
   running_handler_ = false;
 }
 

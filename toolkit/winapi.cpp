@@ -54,11 +54,8 @@ bool IsWindowVisible(HWND Wnd) {
   return window != 0 && Backend().IsWindowVisible(window);
 }
 
-void ReportError(std::string_view Message) {
-  ReportWarning(Message);
-  Application->ExitCode = 1;
-}
+void ReportError(std::string_view Message) { Application->ReportError(Message); }
 
-void ReportWarning(std::string_view Message) { Backend().ReportError(OneLine(Message)); }
+void ReportWarning(std::string_view Message) { Application->ReportWarning(Message); }
 
 }  // namespace vorlendaze::toolkit
