@@ -38,48 +38,6 @@ void ReportLoadError(const std::string& file_name, const std::string& reason) {
 
 }  // namespace
 
-void TBitmap::SetWidth(std::int32_t Value) { Resize(Value, Height()); }
-void TBitmap::SetHeight(std::int32_t Value) { Resize(Width(), Value); }
-
-void TBitmap::Resize(std::int32_t width, std::int32_t height) {
-  if (width == Width() && height == Height()) return;
-  // A zero side empties the bitmap, as a 0-wide bitmap holds no pixels.
-  if (width <= 0 || height <= 0) {
-    pixels_.SetSize(0, 0);
-    part_.reset();
-    return;
-  }
-  if (!part_) {
-    pixels_.SetSize(width, height);
-    return;
-  }
-  // The held part's top-left stays, so SetSize keeps exactly the pixels still inside.
-  const Rect held = Clip(part_->held, width, height);
-  if (!pixels_.SetSize(held.Width(), held.Height())) return;
-  part_ = Part{width, height, held};
-}
-
-PRGB32Array TBitmap::ScanLine(std::int32_t y) {
-  const Rect held = HeldPart();
-  if (y < held.top || y >= held.bottom) return nullptr;
-  return pixels_.ScanLine(y - held.top);
-}
-
-void TBitmap::Assign(Bitmap32&& pixels, std::int32_t width, std::int32_t height, const Rect& part) {
-  pixels_ = std::move(pixels);
-  if (part == Rect{0, 0, width, height} && pixels_.Width() == width && pixels_.Height() == height)
-    part_.reset();
-  else
-    part_ = Part{width, height, part};
-}
-
-Bitmap32 TBitmap::TakePixels() {
-  Bitmap32 taken = std::move(pixels_);
-  pixels_ = Bitmap32{};
-  part_.reset();
-  return taken;
-}
-
 TPicture::TPicture() = default;
 TPicture::~TPicture() = default;
 
@@ -121,24 +79,17 @@ bool TPicture::LoadFromFile(const std::string& FileName) {
 // A photo takes far longer to decode than a pass: read again unchanged, it takes the pixels it
 // was decoded to, if they hold the part needed now.
 bool TPicture::ReadAgainUnchanged(const std::string& file_name) {
-  if (!decoded_photo_ || decoded_photo_->file_name != file_name) return false;
+  const TPictureMemory::Decoded* decoded = memory_.Of(file_name);
+  if (decoded == nullptr) return false;
   image::FileIdentity now;
   std::string ignored;
   const std::filesystem::path path(std::u8string(file_name.begin(), file_name.end()));
-  if (!image::ReadFileIdentity(path, now, ignored) || now != decoded_photo_->identity ||
-      !Inside(PartToHold(), decoded_photo_->part)) {
+  if (!image::ReadFileIdentity(path, now, ignored) || now != decoded->identity || !Inside(PartToHold(), decoded->part)) {
     // Kept for a read that fails: given up only once another picture is decoded.
-    if (!KeepsDecoded()) decoded_photo_.reset();
+    if (!KeepsDecoded()) memory_.Forget();
     return false;
   }
-  // Copied into the memory the picture holds: no fresh pages to fault in.
-  const std::int32_t width = decoded_photo_->width, height = decoded_photo_->height;
-  Bitmap32 pixels = bitmap_.TakePixels();
-  pixels = decoded_photo_->pixels;
-  file_.reset();
-  decoded_ = true;
-  bitmap_.Assign(std::move(pixels), width, height, decoded_photo_->part);
-  TagDecoded(file_name, decoded_photo_->identity, decoded_photo_->part);
+  TakeRemembered(*decoded);
   reread_failure_reported_ = false;
   shown_file_ = file_name;
   if (OnChange) OnChange();
@@ -156,26 +107,26 @@ void TPicture::ReportFailure(const std::string& file_name, const std::string& re
 bool TPicture::KeepsDecoded() const { return Program().KeepsLastPicture(); }
 
 void TPicture::TagDecoded(const std::string& file_name, const image::FileIdentity& identity, const Rect& part) {
-  static std::uint64_t next_tag = 0;
-  DecodedTag& last = decoded_tag_;
-  const bool same = last.tag != 0 && last.file_name == file_name && last.identity == identity &&
-                    last.width == Width() && last.height == Height() && last.part == part;
-  if (!same) last = DecodedTag{file_name, identity, Width(), Height(), part, ++next_tag};
-  bitmap_.Pixels().TagContent(last.tag);
+  bitmap_.Pixels().TagContent(memory_.TagOf(file_name, identity, Width(), Height(), part));
+}
+
+void TPicture::TakeRemembered(const TPictureMemory::Decoded& decoded) {
+  Bitmap32 pixels = bitmap_.TakePixels();
+  pixels = decoded.pixels;
+  file_.reset();
+  decoded_ = true;
+  bitmap_.Assign(std::move(pixels), decoded.width, decoded.height, decoded.part);
+  TagDecoded(decoded.file_name, decoded.identity, decoded.part);
 }
 
 bool TPicture::KeepLastPicture(const std::string& file_name, const std::string& reason) {
-  if (!KeepsDecoded() || !decoded_photo_ || decoded_photo_->file_name != file_name) return false;
+  const TPictureMemory::Decoded* decoded = memory_.Of(file_name);
+  if (!KeepsDecoded() || decoded == nullptr) return false;
   if (!reread_failure_reported_) Program().ReportWarning(LoadFailure(file_name, reason));
   reread_failure_reported_ = true;
-  const bool resized = decoded_photo_->width != Width() || decoded_photo_->height != Height();
-  Bitmap32 pixels = bitmap_.TakePixels();
-  pixels = decoded_photo_->pixels;
-  file_.reset();
+  const bool resized = decoded->width != Width() || decoded->height != Height();
   file_name_ = file_name;
-  decoded_ = true;
-  bitmap_.Assign(std::move(pixels), decoded_photo_->width, decoded_photo_->height, decoded_photo_->part);
-  TagDecoded(file_name, decoded_photo_->identity, decoded_photo_->part);
+  TakeRemembered(*decoded);
   if (resized && OnChange) OnChange();
   return true;
 }
@@ -190,7 +141,7 @@ bool TPicture::LoadFromPng(std::span<const unsigned char> png, std::string& reas
 void TPicture::Replace(Bitmap32&& pixels) {
   file_.reset();
   shown_file_.clear();
-  decoded_photo_.reset();
+  memory_.Forget();
   spare_ = Bitmap32{};
   file_name_.clear();
   decoded_ = true;
@@ -233,7 +184,7 @@ bool TPicture::Decode() {
   if (!ok) {
     file_.reset();
     if (KeepLastPicture(file_name_, reason)) return true;
-    decoded_photo_.reset();
+    memory_.Forget();
     ReportFailure(file_name_, reason);
     bitmap_.Assign(Bitmap32{}, Width(), Height(), {});
     file_name_.clear();
@@ -244,9 +195,9 @@ bool TPicture::Decode() {
   constexpr std::int64_t kKeepDecodedFromPixels = std::int64_t{4} << 20;
   const bool large = std::int64_t(part.Width()) * part.Height() >= kKeepDecodedFromPixels;
   if (file_->CostlyToDecode() || large || KeepsDecoded()) {
-    decoded_photo_ = Decoded{file_name_, file_->Identity(), Width(), Height(), part, pixels};
+    memory_.Remember({file_name_, file_->Identity(), Width(), Height(), part, pixels});
   } else {
-    decoded_photo_.reset();
+    memory_.Forget();
   }
   reread_failure_reported_ = false;
   shown_file_ = file_name_;

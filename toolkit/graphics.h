@@ -1,4 +1,4 @@
-// Pictures and bitmaps: what a picture control shows and the hue loop edits in place.
+// The picture a picture control shows: read from a file or from embedded PNG bytes.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,8 @@
 
 #include "engine/pixels.h"
 #include "image/file/opened_file.h"
+#include "toolkit/bitmap.h"
+#include "toolkit/picture_memory.h"
 #include "toolkit/types.h"
 
 namespace vorlendaze::image {
@@ -17,50 +19,6 @@ class OpenedPicture;
 }
 
 namespace vorlendaze::toolkit {
-
-// A bitmap held at 32 bits per pixel, B, G, R, A, top row first. It has its picture's full
-// size, but may hold the pixels of only a part of it (the part that can be seen, see
-// TPicture): then Pixels() is that part and HeldPart() says where it lies.
-class TBitmap : public TObject {
- public:
-  // Every bitmap is held at 32 bits from loading on, so pf32bit is already the format.
-  TPixelFormat PixelFormat() const { return pf32bit; }
-  void SetPixelFormat(TPixelFormat) {}
-
-  std::int32_t Width() const { return part_ ? part_->width : pixels_.Width(); }
-  std::int32_t Height() const { return part_ ? part_->height : pixels_.Height(); }
-  // Resizing keeps the overlapping top-left pixels; the same size changes nothing. A zero or
-  // negative side empties the bitmap; a size too large to hold leaves it as it is. A bitmap
-  // holding all its pixels grows with new zero pixels; one holding a part keeps the part, cut
-  // to the new size.
-  void SetWidth(std::int32_t Value);
-  void SetHeight(std::int32_t Value);
-
-  // Row y (0 = top) as held, from the held part's first column on; nullptr for a row outside it.
-  PRGB32Array ScanLine(std::int32_t y);
-
-  // The held pixels, and where they lie in the picture.
-  Bitmap32& Pixels() { return pixels_; }
-  const Bitmap32& Pixels() const { return pixels_; }
-  Rect HeldPart() const { return part_ ? part_->held : Rect{0, 0, pixels_.Width(), pixels_.Height()}; }
-  bool HoldsAll() const { return !part_; }
-
-  // ---- for the picture ----
-  // The pixels of `part` of a width × height picture (part: all of it, or inside it).
-  void Assign(Bitmap32&& pixels, std::int32_t width, std::int32_t height, const Rect& part);
-  // Gives its pixels away, holding none of the picture's.
-  Bitmap32 TakePixels();
-
- private:
-  void Resize(std::int32_t width, std::int32_t height);
-  // Set while the bitmap holds a part only: the picture's size and where the part lies.
-  struct Part {
-    std::int32_t width = 0, height = 0;
-    Rect held;
-  };
-  Bitmap32 pixels_;
-  std::optional<Part> part_;
-};
 
 // A picture: a bitmap read from a file or from embedded PNG bytes.
 //
@@ -112,14 +70,6 @@ class TPicture : public TObject {
  private:
   void Replace(Bitmap32&& pixels);
   Rect PartToHold() const;
-  // A photo's pixels as decoded, for reading the unchanged file again.
-  struct Decoded {
-    std::string file_name;
-    image::FileIdentity identity;
-    std::int32_t width = 0, height = 0;
-    Rect part;
-    Bitmap32 pixels;
-  };
   bool ReadAgainUnchanged(const std::string& file_name);
   // The last good pixels kept (KeepLastPictureOnFailedReread) and a read of `file_name`
   // failed: shows them again and says why, once. False when there are none to show.
@@ -127,24 +77,15 @@ class TPicture : public TObject {
   bool KeepsDecoded() const;
   // A read of file_name failed: an error, or said once when its picture was shown before.
   void ReportFailure(const std::string& file_name, const std::string& reason);
-  // Tags the bitmap's pixels as decoded from this file as it is (its identity), at this size
-  // and part: pixels decoded from the same again get the same tag, which lets the hue pass
-  // know them at once.
+  // Takes pixels the memory held: copied into the memory the picture holds (no fresh pages
+  // to fault in), tagged as decoded from that file.
+  void TakeRemembered(const TPictureMemory::Decoded& decoded);
+  // Tags the bitmap's pixels as decoded from this file as it is.
   void TagDecoded(const std::string& file_name, const image::FileIdentity& identity, const Rect& part);
-  struct DecodedTag {
-    std::string file_name;
-    image::FileIdentity identity;
-    std::int32_t width = 0, height = 0;
-    Rect part;
-    std::uint64_t tag = 0;
-  };
-  DecodedTag decoded_tag_;
+  TPictureMemory memory_;
   std::string file_name_;                        // the file the picture came from, or ""
   bool any_kind_ = false;                        // the file may be of any kind (read instead)
   std::unique_ptr<image::OpenedPicture> file_;   // opened, its pixels not decoded yet
-  // A photo's pixels as decoded; with KeepLastPictureOnFailedReread, any picture's, kept until
-  // another is decoded.
-  std::optional<Decoded> decoded_photo_;
   bool reread_failure_reported_ = false;
   std::string shown_file_;  // the file the pixels were last decoded from, or ""
   bool decoded_ = true;                 // the bitmap holds what was loaded last
