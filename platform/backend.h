@@ -93,6 +93,9 @@ struct Capabilities {
   bool hides_taskbar = true;
   // Other programs' windows named by a handle can be looked at and embedded into (preview).
   bool host_windows = true;
+  // A top-level window lies where its bounds say; without it each one covers its display
+  // whatever they say (a Wayland client cannot place its surfaces).
+  bool places_windows = true;
 };
 
 // Where the toolkit puts what stands for the pointer's position while the desktop does not

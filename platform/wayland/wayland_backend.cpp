@@ -71,7 +71,8 @@ void WaylandBackend::ReportError(std::string_view message) { posix::WriteErrorLi
 // The pointer is known only over our surfaces; panels are covered, not hidden; other clients'
 // windows are not ours to know.
 Capabilities WaylandBackend::DesktopCapabilities() {
-  return Capabilities{.knows_pointer_position = false, .hides_taskbar = false, .host_windows = false};
+  return Capabilities{
+      .knows_pointer_position = false, .hides_taskbar = false, .host_windows = false, .places_windows = false};
 }
 
 // A client is told no layout of the outputs: the display is the output the surface covers.

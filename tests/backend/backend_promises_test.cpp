@@ -1,5 +1,6 @@
 // What platform/backend.h promises, checked the same way on every backend: the headless
-// desktop the saver's suite runs on, X11 and Win32. Compiled into each backend's test
+// desktop the saver's suite runs on, X11, Wayland (sway) and Win32. What a desktop's
+// capabilities say it cannot do is skipped there. Compiled into each backend's test
 // program with that backend's BackendDriver.
 #include <gtest/gtest.h>
 
@@ -22,12 +23,17 @@ class BackendPromises : public ::testing::Test {
   bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 5000) {
     return vorlendaze::testing::PumpUntil(backend, done, timeout_ms);
   }
+  // What the desktop says it cannot do is not asked of it.
+  Capabilities Can() { return backend.DesktopCapabilities(); }
   // Pumps for a while, for what the desktop still has to say (first paints, crossings).
   void Settle() { vorlendaze::testing::PumpFor(backend, 200); }
-  // A shown top-level window, activated and settled.
+  // A shown top-level window, its back buffer presented once (as the toolkit paints every
+  // window it shows: a Wayland surface appears with its first frame), activated and settled.
   WindowId ShowWindow(const Rect& bounds, bool maximized = false) {
     const WindowId window = backend.CreateWindow(WindowParams{bounds, "Form6", {255, 255, 255, 0}, true, &events});
     backend.ShowWindow(window, maximized);
+    const Surface surface = backend.BackBuffer(window);
+    backend.Present(window, {0, 0, surface.width, surface.height});
     EXPECT_TRUE(PumpUntil([&] { return events.Count("activated") > 0; })) << "never activated";
     Settle();
     return window;
@@ -41,6 +47,7 @@ class BackendPromises : public ::testing::Test {
 // ---- taskbar ----
 
 TEST_F(BackendPromises, TaskbarHiddenAndShownAgainAsTheDesktopSeesIt) {
+  if (!Can().hides_taskbar) GTEST_SKIP() << "the desktop's panels cannot be hidden: they are covered";
   const TaskbarId taskbar = backend.FindTaskbar();
   ASSERT_NE(taskbar, 0u);
   ASSERT_TRUE(driver->TaskbarOnScreen());
@@ -72,6 +79,7 @@ TEST_F(BackendPromises, DisplaysListThePrimaryFirstAtTheOrigin) {
 // ---- pointer ----
 
 TEST_F(BackendPromises, CursorPosFollowsThePointer) {
+  if (!Can().knows_pointer_position) GTEST_SKIP() << "the desktop tells where the pointer is only over our windows";
   for (const Point p : {Point{123, 77}, Point{0, 0}, Point{400, 300}}) {
     driver->MovePointer(p);
     EXPECT_TRUE(PumpUntil([&] { return backend.CursorPos() == p; })) << p.x << "," << p.y;
@@ -110,6 +118,7 @@ TEST_F(BackendPromises, KeyTypedIntoTheFocusedWindowIsReported) {
 // ---- host windows ----
 
 TEST_F(BackendPromises, HostRectangleInScreenPixelsAndNoneForAHandleNamingNoWindow) {
+  if (!Can().host_windows) GTEST_SKIP() << "no other program's window can be named";
   const NativeHandle host = driver->MakeHost({100, 50, 420, 290});
   EXPECT_EQ(backend.GetWindowRect(host), (Rect{100, 50, 420, 290}));
   const NativeHandle gone = driver->MakeHost({0, 0, 10, 10});
@@ -122,6 +131,7 @@ TEST_F(BackendPromises, HostRectangleInScreenPixelsAndNoneForAHandleNamingNoWind
 }
 
 TEST_F(BackendPromises, EmbeddedWindowFillsItsHostIsVisibleOnlyWithItAndClosesWhenItGoes) {
+  if (!Can().host_windows) GTEST_SKIP() << "no other program's window can be embedded into";
   const NativeHandle host = driver->MakeHost({100, 50, 252, 162});
   const WindowId window = backend.CreateWindow(WindowParams{{0, 0, 640, 480}, "Form6", {255, 255, 255, 0}, true, &events});
   ASSERT_TRUE(backend.SetParent(window, host));
@@ -165,6 +175,7 @@ TEST_F(BackendPromises, MaximizedWindowCoversThePrimaryDisplayWithItsColour) {
 }
 
 TEST_F(BackendPromises, PresentShowsOnlyTheChangedPartOfTheBackBuffer) {
+  if (!Can().places_windows) GTEST_SKIP() << "windows cannot be placed: each covers its display";
   const WindowId window = ShowWindow({10, 20, 210, 120});
   const Surface surface = backend.BackBuffer(window);
   ASSERT_EQ(std::pair(surface.width, surface.height), std::pair(200, 100));
