@@ -172,7 +172,8 @@ Rect PrimaryOutputRect(Display* display) {
   std::optional<Rect> primary;
   if (HasRandR(display, 5)) primary = PrimaryMonitor(display, root);
   if (!primary && HasRandR(display, 3)) primary = PrimaryOutput(display, root);
-  if (!primary) {
+  // RandR 1.5 that names no primary means the whole screen; Xinerama only stands in for it.
+  if (!primary && !HasRandR(display, 5)) {
     const std::vector<Rect> heads = XineramaHeads(display);
     if (!heads.empty()) primary = heads.front();
   }

@@ -10,8 +10,8 @@
 namespace vorlendaze::platform::x11 {
 
 // The primary monitor's rectangle in root-window coordinates (RandR 1.5 monitors, else the
-// RandR primary output's CRTC, else Xinerama's first head), or the whole screen when none
-// names a primary.
+// RandR primary output's CRTC, else, without RandR 1.5, Xinerama's first head), or the whole
+// screen when none names a primary.
 Rect PrimaryOutputRect(Display* display);
 
 // Every monitor of the default screen in root-window coordinates, the primary one
