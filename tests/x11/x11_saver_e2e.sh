@@ -247,6 +247,40 @@ case $scenario in
     done
     ;;
 
+  second-saver)
+    # Two idle launchers, a restart race: a show mode started while one shows leaves that one
+    # alone and ends at once with status 0; a preview is no show mode and runs meanwhile.
+    start_show_mode
+    first_pid=$saver_pid
+    first_window=$(xdotool getwindowfocus)
+    for arguments in "" "/s"; do
+      started=$(date +%s%N)
+      # shellcheck disable=SC2086
+      "$saver" $arguments >"$desktop_dir/second.out" 2>"$desktop_dir/second.err" &
+      second_pid=$!
+      wait_until 5 eval '! kill -0 $second_pid 2>/dev/null' || fail "second show mode ($arguments): still running"
+      status=0
+      wait "$second_pid" || status=$?
+      [ "$status" -eq 0 ] || fail "second show mode ($arguments): exit status $status: $(cat "$desktop_dir/second.err")"
+      echo "second show mode ($arguments) ended after $((($(date +%s%N) - started) / 1000000)) ms"
+    done
+    saver_running || fail "a second show mode ended the first: $(cat "$desktop_dir/saver.err")"
+    [ "$(xdotool search --onlyvisible --name '^Form6$' | wc -l)" -eq 1 ] || fail "a second show mode made a window"
+    [ "$(xdotool getwindowfocus)" = "$first_window" ] || fail "a second show mode took the keyboard"
+    panel_hidden || fail "a second show mode brought the panel back"
+    start_preview
+    xdotool windowunmap "$host"
+    expect_exit 0 3 "preview beside the show mode: host unmapped"
+    saver_pid=$first_pid
+    saver_running || fail "the preview ended the show mode"
+    xdotool key space
+    expect_exit 0 5 "the first show mode: a key"
+    expect_panel_back "the first show mode"
+    # Its lock went with it: the next one shows.
+    start_show_mode
+    xdotool key space
+    expect_exit 0 5 "a show mode after the first"
+    ;;
   pointer)
     # The sentinel covers 625..654 × 385..414 around the start position (640, 400).
     start_show_mode 640 400
