@@ -14,18 +14,7 @@ sway_start 1920x1080@60Hz
 place_picture 1920 1080
 start_show_mode
 first_pid=$saver_pid
-for arguments in "" "/s"; do
-  started=$(date +%s%N)
-  # shellcheck disable=SC2086
-  "$saver" $arguments >"$desktop_dir/second.out" 2>"$desktop_dir/second.err" &
-  second_pid=$!
-  wait_until 5 eval '! kill -0 $second_pid 2>/dev/null' || fail "second show mode ($arguments): still running"
-  status=0
-  wait "$second_pid" || status=$?
-  [ "$status" -eq 0 ] || fail "second show mode ($arguments): exit status $status: $(cat "$desktop_dir/second.err")"
-  echo "second show mode ($arguments) ended after $((($(date +%s%N) - started) / 1000000)) ms"
-done
-saver_running || fail "a second show mode ended the first: $(cat "$desktop_dir/saver.err")"
+expect_second_show_modes_end
 # The first still shows its passes, on top.
 capture "$desktop_dir/one.ppm"
 first=$(pass_state "$desktop_dir/one.ppm")

@@ -6,8 +6,8 @@
 # still around the pointer.
 #   x11_displays_e2e.sh SCENARIO SAVER CYCLE_STATES
 # SCENARIO: covers-left, covers-right, covers-small-right (the layouts of x11_two_monitors.sh,
-# under openbox with tint2's panel on every monitor), covers-no-wm (no window manager, no
-# panel), changes.
+# under openbox with tint2's panel on every monitor), covers-xinerama (two X screens joined by
+# Xinerama, no RandR), covers-no-wm (no window manager, no panel), changes.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11_desktop.sh"
@@ -19,7 +19,7 @@ cycle_states=$3
 picture=$(dirname "$saver")/Screensaver.bmp
 read -r picture_width picture_height < <(identify -format '%w %h\n' "$picture")
 
-two_monitors_start
+if [ "$scenario" = covers-xinerama ]; then xinerama_start; else two_monitors_start; fi
 mkdir "$desktop_dir/states"
 "$cycle_states" "$picture" "$desktop_dir/states" >/dev/null || fail "x11_cycle_states"
 
@@ -28,8 +28,13 @@ start_saver() {
   saver_pid=$!
 }
 
-# The monitors as RandR lists them: "W H X Y" a line, the primary first.
+# The monitors as RandR lists them (Xinerama's heads without RandR): "W H X Y" a line, the
+# primary first.
 monitors() {
+  if ! xrandr --listmonitors >/dev/null 2>&1; then
+    xdpyinfo -ext XINERAMA | awk '/head #/ {split($3, s, "x"); split($5, p, ","); print s[1], s[2], p[1], p[2]}'
+    return
+  fi
   xrandr --listmonitors | awk 'NR > 1 {
       split($3, g, /[\/x+]/); line = g[1] " " g[3] " " g[5] " " g[6]
       if ($2 ~ /\*/) primary = line; else others = others line "\n"
@@ -137,6 +142,15 @@ case $scenario in
     wait_until 10 panels_hidden || fail "a panel stays mapped: $(viewable_docks)"
     expect_same_pass "${scenario#covers-}"
     saver_running || fail "the saver ended: $(cat "$desktop_dir/saver.err")"
+    end_with_key "$scenario"
+    wait_until 10 two_panels || fail "the panels are not back"
+    ;;
+  covers-xinerama)
+    desktop_start_panel
+    wait_until 15 two_panels || fail "tint2 shows no panel on each head"
+    start_show_mode
+    wait_until 10 panels_hidden || fail "a panel stays mapped: $(viewable_docks)"
+    expect_same_pass "Xinerama"
     end_with_key "$scenario"
     wait_until 10 two_panels || fail "the panels are not back"
     ;;

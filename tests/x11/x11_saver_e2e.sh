@@ -253,18 +253,7 @@ case $scenario in
     start_show_mode
     first_pid=$saver_pid
     first_window=$(xdotool getwindowfocus)
-    for arguments in "" "/s"; do
-      started=$(date +%s%N)
-      # shellcheck disable=SC2086
-      "$saver" $arguments >"$desktop_dir/second.out" 2>"$desktop_dir/second.err" &
-      second_pid=$!
-      wait_until 5 eval '! kill -0 $second_pid 2>/dev/null' || fail "second show mode ($arguments): still running"
-      status=0
-      wait "$second_pid" || status=$?
-      [ "$status" -eq 0 ] || fail "second show mode ($arguments): exit status $status: $(cat "$desktop_dir/second.err")"
-      echo "second show mode ($arguments) ended after $((($(date +%s%N) - started) / 1000000)) ms"
-    done
-    saver_running || fail "a second show mode ended the first: $(cat "$desktop_dir/saver.err")"
+    expect_second_show_modes_end
     [ "$(xdotool search --onlyvisible --name '^Form6$' | wc -l)" -eq 1 ] || fail "a second show mode made a window"
     [ "$(xdotool getwindowfocus)" = "$first_window" ] || fail "a second show mode took the keyboard"
     panel_hidden || fail "a second show mode brought the panel back"
