@@ -120,7 +120,8 @@ void X11Backend::FollowDisplays() {
     moved_until_serial_ = NextRequest(display_);
   }
   for (auto& [id, window] : windows_) FollowDisplayRate(window);
-  if (OurWindow* main = MainWindow(); main && main->events) main->events->DisplaysChanged();
+  // A preview follows its host's window, not the displays.
+  if (OurWindow* main = MainWindow(); main && main->events && main->host == None) main->events->DisplaysChanged();
 }
 
 void X11Backend::DispatchSignals() {
