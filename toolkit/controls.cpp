@@ -146,6 +146,11 @@ void TLabel::PlaceRegion() {
   region_ = host.window == 0 ? 0 : Backend().CreateTrackingRegion(host.window, bounds);
 }
 
+void TLabel::KeepAroundPointer(platform::Point pointer) {
+  if (!pointer_inside_ || BoundsRect().Contains(pointer)) return;
+  SetBounds(pointer.x - Width() / 2, pointer.y - Height() / 2, Width(), Height());
+}
+
 void TLabel::PointerLeft() {
   // Only a pointer seen over the label can leave it.
   if (!pointer_inside_) return;

@@ -153,6 +153,9 @@ class TLabel : public TControl {
   platform::RegionId Region() const { return region_; }
   void PointerEntered() { pointer_inside_ = true; }
   void PointerLeft();
+  // The displays changed, which moves no pointer: a label the pointer is in stays around it,
+  // wherever the change put the pointer in form coordinates (a new primary display moves them).
+  void KeepAroundPointer(platform::Point pointer);
 
  protected:
   void BoundsChanged() override;

@@ -220,6 +220,10 @@ void TForm::FollowDisplays() {
     SetBounds(0, 0, display.width, display.height);
   }
   ShowCovers();
+  if (const std::optional<platform::Point> pointer = Backend().CursorPos()) {
+    for (TControl* control : controls_)
+      if (auto* label = dynamic_cast<TLabel*>(control)) label->KeepAroundPointer({pointer->x - left_, pointer->y - top_});
+  }
 }
 
 }  // namespace vorlendaze::toolkit

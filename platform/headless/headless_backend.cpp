@@ -63,6 +63,13 @@ void HeadlessBackend::ChangeOtherMonitors(std::vector<Monitor> monitors) {
   TellDisplaysChanged();
 }
 
+void HeadlessBackend::ChangePrimary(Point new_origin, Size size, std::vector<Monitor> others) {
+  display = size;
+  other_monitors = std::move(others);
+  pointer_ = Point{pointer_.x - new_origin.x, pointer_.y - new_origin.y};
+  TellDisplaysChanged();
+}
+
 void HeadlessBackend::TellDisplaysChanged() {
   for (const Window& w : windows_) {
     if (w.released) continue;

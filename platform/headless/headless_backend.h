@@ -70,6 +70,12 @@ class HeadlessBackend : public Backend {
   // The displays besides the primary one change (plugged, unplugged, moved); every window of
   // ours hears of it.
   void ChangeOtherMonitors(std::vector<Monitor> monitors);
+  // Another display becomes the primary one: screen coordinates start at its corner, which was
+  // at `new_origin` in the old ones. The pointer stays where it is (its coordinates move by
+  // -new_origin), and so do our windows' screen coordinates; the primary takes `display` and the
+  // others are given in the new coordinates. Every window of ours hears of it; as nothing moved,
+  // no region is told of the pointer until it moves or a region does.
+  void ChangePrimary(Point new_origin, Size display, std::vector<Monitor> others);
 
   // ---- the script ----
   using Action = std::function<void(HeadlessBackend&)>;

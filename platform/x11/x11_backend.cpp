@@ -65,11 +65,11 @@ X11Backend::X11Backend(Display* display)
   XSelectInput(display_, DefaultRootWindow(display_), StructureNotifyMask | SubstructureNotifyMask);
   // A mode chosen for a display, even of the same size, changes the rate frames are paced by.
   if (int error_base = 0; XRRQueryExtension(display_, &randr_event_base_, &error_base))
-    XRRSelectInput(display_, DefaultRootWindow(display_), RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask);
+    XRRSelectInput(display_, DefaultRootWindow(display_),
+                   RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
   else
     randr_event_base_ = -1;
-  const Rect primary = PrimaryOutputRect(display_);
-  display_size_ = Size{primary.Width(), primary.Height()};
+  displays_ = MonitorRectsOnRoot(display_);
   // When the connection breaks there is no way to unmap through it; the server itself may
   // still be alive (we were killed off it), so the panel is mapped again over a new one.
   OnConnectionLost([this, name = std::string(DisplayString(display_))] {

@@ -1,4 +1,5 @@
-// The Linux desktop backend: Xlib, MIT-SHM for painting, RandR for the primary display.
+// The Linux desktop backend: Xlib, MIT-SHM for painting, RandR (Xinerama without RandR 1.5)
+// for the displays.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -88,7 +89,7 @@ class X11Backend final : public Backend {
     bool destroyed = false;      // by the server (its host went away)
     bool mapped_once = false;    // Activated() has been sent
     bool wants_keyboard = false; // top-level shown: grab the keyboard once viewable
-    bool keyboard_grabbed = false;
+    bool keyboard_grabbed = false;  // holds the program's one keyboard grab
     std::unique_ptr<BackBufferImage> back_buffer;
     std::unique_ptr<FramePacer> frames;  // made at the first present
     DisplayRate display_rate;            // RandR's display for it, as the pacer last heard
@@ -119,9 +120,18 @@ class X11Backend final : public Backend {
   void MoveResize(OurWindow& window, const Rect& bounds);
   Rect PrimaryRoot();
   void GrabKeyboard(OurWindow& window);
-  // Keyboard grabs still to take, pointers taken away without moving: things to look at
-  // again soon, whether or not an event comes. Returns when to look next (0: nothing waits).
+  // The window holding the keyboard grab, if any: one at a time (each grab of ours would take
+  // it from the last), handed to another shown window when its holder goes.
+  bool KeyboardHeld() const;
+  // Keyboard grabs still to take, pointers taken away without moving, the displays' layout:
+  // things to look at again soon, whether or not an event comes. Returns when to look next
+  // (0: nothing waits).
   std::uint64_t CatchUp();
+  // The displays as they are now against the ones last told of: when they differ, top-level
+  // windows keep their screen coordinates on the new layout (the primary's corner may have
+  // moved) and the main window hears DisplaysChanged. Monitors set by `xrandr --setmonitor`
+  // come with no event at all: this is also looked at every 400 ms.
+  void FollowDisplays();
   void CheckPointerTakenAway(RegionId region);
   // The window is viewable for the first time: the pointer over one of its regions then is
   // inside it, even when someone's pointer grab keeps the crossing from us.
@@ -152,7 +162,13 @@ class X11Backend final : public Backend {
   DockWindows docks_;
   posix::TerminationSignals& signals_ = posix::TerminationSignals::OfProcess();
   std::optional<HostWindow> host_;  // the display modes' window to draw in
-  Size display_size_;               // the primary display's, as the toolkit last heard of it
+  std::vector<Rect> displays_;      // in root coordinates, the primary first, as last told of
+  std::uint64_t next_display_look_ms_ = 0;
+  // Requests from this serial on moved our windows to the displays' new layout: the crossings
+  // they cause are not pointer motion (looked at again in CatchUp, once the toolkit has had
+  // the change).
+  unsigned long moved_from_serial_ = 0;
+  unsigned long moved_until_serial_ = 0;
   std::string last_error_;          // as last reported
   std::map<WindowId, OurWindow> windows_;
   std::map<RegionId, TrackingRegion> regions_;

@@ -14,6 +14,8 @@ namespace vorlendaze::platform::x11 {
 
 namespace {
 constexpr std::uint64_t kCatchUpEveryMs = 50;
+// Often enough that a display set without an event is covered within a second; one round trip.
+constexpr std::uint64_t kLookAtDisplaysEveryMs = 400;
 constexpr std::uint64_t kNsPerMs = 1'000'000;
 }
 
@@ -64,13 +66,21 @@ void X11Backend::FindPointerInRegions(WindowId id) {
   }
 }
 
+bool X11Backend::KeyboardHeld() const {
+  return std::any_of(windows_.begin(), windows_.end(),
+                     [](const auto& entry) { return entry.second.keyboard_grabbed && !entry.second.destroyed; });
+}
+
 std::uint64_t X11Backend::CatchUp() {
   const std::uint64_t now = NowMs();
   bool waiting = false;
-  for (auto& [id, window] : windows_) {
-    if (window.wants_keyboard && window.mapped_once && !window.keyboard_grabbed && !window.destroyed) {
+  if (!KeyboardHeld()) {
+    // The first shown window takes it: the main window while it is there.
+    for (auto& [id, window] : windows_) {
+      if (!window.wants_keyboard || !window.mapped_once || window.destroyed) continue;
       waiting = true;
       if (now >= next_catch_up_ms_) GrabKeyboard(window);
+      break;
     }
   }
   std::vector<RegionId> taken_away;
@@ -81,9 +91,37 @@ std::uint64_t X11Backend::CatchUp() {
     if (now >= next_catch_up_ms_)
       for (RegionId id : taken_away) CheckPointerTakenAway(id);  // may run handlers
   }
-  if (!waiting) return 0;
-  if (now >= next_catch_up_ms_) next_catch_up_ms_ = now + kCatchUpEveryMs;
-  return next_catch_up_ms_;
+  std::uint64_t next = 0;
+  if (waiting) {
+    if (now >= next_catch_up_ms_) next_catch_up_ms_ = now + kCatchUpEveryMs;
+    next = next_catch_up_ms_;
+  }
+  if (!host_ && MainWindow()) {
+    if (now >= next_display_look_ms_) {
+      next_display_look_ms_ = now + kLookAtDisplaysEveryMs;
+      FollowDisplays();  // may run handlers
+    }
+    next = next == 0 ? next_display_look_ms_ : std::min(next, next_display_look_ms_);
+  }
+  return next;
+}
+
+void X11Backend::FollowDisplays() {
+  if (host_) return;
+  std::vector<Rect> displays = MonitorRectsOnRoot(display_);
+  if (displays == displays_) return;
+  const bool origin_moved = displays.front().left != displays_.front().left || displays.front().top != displays_.front().top;
+  displays_ = std::move(displays);
+  // Screen coordinates start at the primary's corner: a window keeps its screen coordinates.
+  if (origin_moved) {
+    moved_from_serial_ = NextRequest(display_);
+    for (auto& [id, window] : windows_)
+      if (window.host == None) MoveResize(window, window.bounds);
+    moved_until_serial_ = NextRequest(display_);
+  }
+  for (auto& [id, window] : windows_) FollowDisplayRate(window);
+  // A preview follows its host's window, not the displays.
+  if (OurWindow* main = MainWindow(); main && main->events && main->host == None) main->events->DisplaysChanged();
 }
 
 void X11Backend::DispatchSignals() {
@@ -104,6 +142,7 @@ void X11Backend::DispatchCrossing(const XCrossingEvent& crossing) {
     // it back. Keyboard grabs, ours included, only move the focus and cause none of these.
     // Nor is a window mapped over the region: the pointer leaves the region for it without
     // moving, which the leave's own pointer position shows.
+    const bool we_moved = crossing.serial >= moved_from_serial_ && crossing.serial < moved_until_serial_;
     if (crossing.type == EnterNotify) {
       if (crossing.mode == NotifyGrab) return;
       region.taken_away = false;
@@ -114,7 +153,7 @@ void X11Backend::DispatchCrossing(const XCrossingEvent& crossing) {
       if (!region.inside) return;
       const bool still_over = crossing.same_screen && crossing.x >= 0 && crossing.y >= 0 &&
                               crossing.x < region.bounds.Width() && crossing.y < region.bounds.Height();
-      if (crossing.mode == NotifyGrab || (crossing.mode == NotifyNormal && still_over)) {
+      if (crossing.mode == NotifyGrab || (crossing.mode == NotifyNormal && (still_over || we_moved))) {
         region.taken_away = true;  // looked at again in CatchUp
         return;
       }
@@ -165,11 +204,7 @@ void X11Backend::DispatchRootEvent(XEvent& event) {
   // The root's own changes of size, not its children's.
   if (event.type != ConfigureNotify || event.xconfigure.window != DefaultRootWindow(display_)) return;
   XRRUpdateConfiguration(&event);  // Xlib's idea of the screen's size, which RandR answers use
-  const Rect primary = PrimaryOutputRect(display_);
-  const Size size{primary.Width(), primary.Height()};
-  if (size == display_size_) return;
-  display_size_ = size;
-  if (OurWindow* main = MainWindow(); main && main->events) main->events->DisplaysChanged();
+  FollowDisplays();
 }
 
 void X11Backend::Dispatch(XEvent& event) {
@@ -181,6 +216,7 @@ void X11Backend::Dispatch(XEvent& event) {
       (event.type == randr_event_base_ + RRScreenChangeNotify || event.type == randr_event_base_ + RRNotify)) {
     XRRUpdateConfiguration(&event);
     for (auto& [id, window] : windows_) FollowDisplayRate(window);
+    FollowDisplays();
     return;
   }
   if (host_ && event.xany.window == host_->xid) {
@@ -214,7 +250,7 @@ void X11Backend::Dispatch(XEvent& event) {
     case MapNotify:
       if (window->mapped_once) break;
       window->mapped_once = true;
-      if (window->wants_keyboard) GrabKeyboard(*window);
+      if (window->wants_keyboard && !KeyboardHeld()) GrabKeyboard(*window);
       FindPointerInRegions(id);
       if (events) events->Activated();  // queued by the toolkit; its handler runs after the pump
       break;

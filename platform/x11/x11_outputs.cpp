@@ -1,8 +1,11 @@
 #include "platform/x11/x11_outputs.h"
 
+#include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 
 namespace vorlendaze::platform::x11 {
 
@@ -106,15 +109,18 @@ DisplayRate DisplayRateUnder(Display* display, Window root, const Rect& area) {
 
 namespace {
 
-// RandR 1.5's active monitors, in root-window coordinates; none without RandR 1.5.
-std::vector<Rect> ActiveMonitors(Display* display, Window root) {
+bool HasRandR(Display* display, int at_least_minor) {
   int event_base = 0, error_base = 0, major = 0, minor = 0;
-  if (!XRRQueryExtension(display, &event_base, &error_base) || !XRRQueryVersion(display, &major, &minor) ||
-      (major == 1 && minor < 5))
-    return {};
+  return XRRQueryExtension(display, &event_base, &error_base) && XRRQueryVersion(display, &major, &minor) &&
+         (major > 1 || minor >= at_least_minor);
+}
+
+// RandR 1.5's active monitors, in root-window coordinates; nothing without RandR 1.5.
+std::optional<std::vector<Rect>> ActiveMonitors(Display* display, Window root) {
+  if (!HasRandR(display, 5)) return std::nullopt;
   int count = 0;
   XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &count);
-  if (!monitors) return {};
+  if (!monitors) return std::nullopt;
   std::vector<Rect> found;
   for (int i = 0; i < count; ++i)
     if (monitors[i].width > 0 && monitors[i].height > 0)
@@ -124,26 +130,53 @@ std::vector<Rect> ActiveMonitors(Display* display, Window root) {
   return found;
 }
 
+// Xinerama's heads, for servers without RandR 1.5 (and with Xinerama over several screens, where
+// RandR is off); the first is the one desktops treat as the primary.
+std::vector<Rect> XineramaHeads(Display* display) {
+  int event_base = 0, error_base = 0;
+  if (!XineramaQueryExtension(display, &event_base, &error_base) || !XineramaIsActive(display)) return {};
+  int count = 0;
+  XineramaScreenInfo* heads = XineramaQueryScreens(display, &count);
+  if (!heads) return {};
+  std::vector<Rect> found;
+  for (int i = 0; i < count; ++i)
+    if (heads[i].width > 0 && heads[i].height > 0)
+      found.push_back(Rect{heads[i].x_org, heads[i].y_org, heads[i].x_org + heads[i].width,
+                           heads[i].y_org + heads[i].height});
+  XFree(heads);
+  return found;
+}
+
 }  // namespace
+
+std::vector<Rect> MonitorRectsOnRoot(Display* display) {
+  const Window root = DefaultRootWindow(display);
+  const Rect primary = PrimaryOutputRect(display);
+  std::vector<Rect> rects{primary};
+  const std::vector<Rect> others = ActiveMonitors(display, root).value_or(XineramaHeads(display));
+  for (const Rect& other : others)
+    if (other != primary && std::find(rects.begin(), rects.end(), other) == rects.end()) rects.push_back(other);
+  return rects;
+}
 
 std::vector<Monitor> MonitorsOnRoot(Display* display) {
   const Window root = DefaultRootWindow(display);
-  const Rect primary = PrimaryOutputRect(display);
-  std::vector<Monitor> monitors{Monitor{primary, DisplayRateUnder(display, root, primary).refresh_hz, 1.0, true}};
-  for (const Rect& other : ActiveMonitors(display, root))
-    if (other != primary) monitors.push_back(Monitor{other, DisplayRateUnder(display, root, other).refresh_hz, 1.0, false});
+  std::vector<Monitor> monitors;
+  for (const Rect& rect : MonitorRectsOnRoot(display))
+    monitors.push_back(Monitor{rect, DisplayRateUnder(display, root, rect).refresh_hz, 1.0, monitors.empty()});
   return monitors;
 }
 
 Rect PrimaryOutputRect(Display* display) {
-  int event_base = 0, error_base = 0, major = 0, minor = 0;
-  if (!XRRQueryExtension(display, &event_base, &error_base) ||
-      !XRRQueryVersion(display, &major, &minor))
-    return WholeScreen(display);
   const Window root = DefaultRootWindow(display);
   std::optional<Rect> primary;
-  if (major > 1 || (major == 1 && minor >= 5)) primary = PrimaryMonitor(display, root);
-  if (!primary && (major > 1 || minor >= 3)) primary = PrimaryOutput(display, root);
+  if (HasRandR(display, 5)) primary = PrimaryMonitor(display, root);
+  if (!primary && HasRandR(display, 3)) primary = PrimaryOutput(display, root);
+  // RandR 1.5 that names no primary means the whole screen; Xinerama only stands in for it.
+  if (!primary && !HasRandR(display, 5)) {
+    const std::vector<Rect> heads = XineramaHeads(display);
+    if (!heads.empty()) primary = heads.front();
+  }
   return primary.value_or(WholeScreen(display));
 }
 

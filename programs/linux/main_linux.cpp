@@ -3,6 +3,7 @@
 // is reached, else X11; what names an X window, "/p ID" and the host-window arguments, always
 // X11), and hands it to the saver with the saver's own arguments.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -22,6 +23,7 @@
 #include "platform/x11/x11_factory.h"
 #include "programs/linux/idle/autostart_command.h"
 #include "programs/linux/idle/run_on_idle.h"
+#include "programs/linux/show_mode_lock.h"
 #include "saver/Vorlendaze.h"
 #include "programs/linux/command_line.h"
 #include "programs/linux/xscreensaver_list.h"
@@ -71,11 +73,14 @@ bool NamesAnXWindow(const std::vector<std::string>& saver_arguments) {
 }
 
 // The show mode on the desktop the session runs: a Wayland compositor when one is reached
-// (Xwayland cannot put a window over its panels), else the X server.
-std::unique_ptr<vorlendaze::platform::Backend> MakeDesktopBackend(std::string& error) {
+// (Xwayland cannot put a window over its panels), else the X server; `made` says which.
+std::unique_ptr<vorlendaze::platform::Backend> MakeDesktopBackend(std::string& error,
+                                                                  vorlendaze::show_mode_lock::Desktop& made) {
   std::string wayland_error;
+  made = vorlendaze::show_mode_lock::Desktop::Wayland;
   if (auto backend = vorlendaze::platform::wayland::MakeWaylandBackend(wayland_error)) return backend;
   std::string x11_error;
+  made = vorlendaze::show_mode_lock::Desktop::X11;
   if (auto backend = vorlendaze::platform::x11::MakeX11Backend(x11_error)) return backend;
   error = wayland_error + "; " + x11_error;
   return nullptr;
@@ -117,11 +122,17 @@ int main(int argc, char** argv) {
       break;
   }
   const bool host_window = request.kind == ProgramRequest::Kind::HostWindow;
+  const bool show_mode = !host_window && !NamesAnXWindow(request.saver_arguments);
   std::string error;
-  auto backend = host_window ? platform::x11::MakeX11HostWindowBackend(request.host_window, error)
-                 : NamesAnXWindow(request.saver_arguments) ? platform::x11::MakeX11Backend(error)
-                                                           : MakeDesktopBackend(error);
+  show_mode_lock::Desktop desktop = show_mode_lock::Desktop::X11;
+  auto backend = host_window  ? platform::x11::MakeX11HostWindowBackend(request.host_window, error)
+                 : !show_mode ? platform::x11::MakeX11Backend(error)
+                              : MakeDesktopBackend(error, desktop);
   if (!backend) return Fail(error);
+  // One show mode a display: the one showing already goes on, undisturbed; this one is done.
+  if (show_mode && !show_mode_lock::MayShow(desktop, std::getenv("XDG_RUNTIME_DIR"), unsigned(getuid()),
+                                            std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY")))
+    return 0;
   toolkit::Application->UseBackend(std::move(backend));
   // Nobody watches a host's window for errors: the picture it showed last stays until its
   // file can be read again.

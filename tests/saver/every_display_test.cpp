@@ -134,6 +134,28 @@ TEST_F(EveryDisplay, DisplaysComingAndGoingAreCoveredAndDropped) {
   EXPECT_SAME_RGB(ShownPicture(), AfterPasses(30));
 }
 
+// The display on the right becomes the primary one: the pointer, which did not move, now lies at
+// other screen coordinates. The square stays around it: moving inside goes on, leaving it ends.
+TEST_F(EveryDisplay, APrimaryChangeKeepsTheSquareAroundThePointer) {
+  bool right_is_own = false, old_primary_covered = false;
+  desktop.other_monitors = {kRight};
+  desktop.MovePointer({100, 100});
+  desktop.AtPump(10, [](HeadlessBackend& d) {
+    d.ChangePrimary({1920, 0}, {1280, 800}, {Monitor{Rect{-1920, 0, 0, 1080}, 60, 1, false}});
+  });
+  desktop.AtPump(14, [&](HeadlessBackend& d) {
+    right_is_own = d.Windows().front().bounds == Rect{0, 0, 1280, 800};
+    old_primary_covered = CoverOf(d, Rect{-1920, 0, 0, 1080}, true) != nullptr;
+    d.MovePointer({-1810, 110});
+  });
+  desktop.AtPump(20, [](HeadlessBackend& d) { d.MovePointer({-1840, 100}); });
+  desktop.AtPump(40, [](HeadlessBackend& d) { d.PressKey(1); });
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(desktop.Pumps(), 20u) << "ended by the change (sooner) or the square left behind (later)";
+  EXPECT_TRUE(right_is_own);
+  EXPECT_TRUE(old_primary_covered);
+}
+
 // The passes keep the primary display's pace; a cover presents only once its last frame is
 // on screen, and so shows a frame at (nearly) every refresh too.
 TEST_F(EveryDisplay, CoversKeepThePaceOfThePrimaryDisplay) {

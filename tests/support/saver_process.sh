@@ -33,3 +33,21 @@ PY
 # started_after PID FROM: seconds from FROM (seconds since the epoch, as date +%s.%N) to the
 # start of process PID.
 started_after() { python3 -c "print(f'{$(process_start "$1") - $2:.2f}')"; }
+
+# expect_second_show_modes_end: while one show mode shows, a second one started (with no
+# argument, then with /s) ends within 5 s with status 0, saying how long it took.
+expect_second_show_modes_end() {
+  local arguments started second_pid status
+  for arguments in "" "/s"; do
+    started=$(date +%s%N)
+    # shellcheck disable=SC2086
+    "$saver" $arguments >"$desktop_dir/second.out" 2>"$desktop_dir/second.err" &
+    second_pid=$!
+    wait_until 5 eval '! kill -0 $second_pid 2>/dev/null' || fail "second show mode ($arguments): still running"
+    status=0
+    wait "$second_pid" || status=$?
+    [ "$status" -eq 0 ] || fail "second show mode ($arguments): exit status $status: $(cat "$desktop_dir/second.err")"
+    echo "second show mode ($arguments) ended after $((($(date +%s%N) - started) / 1000000)) ms"
+  done
+  saver_running || fail "a second show mode ended the first: $(cat "$desktop_dir/saver.err")"
+}

@@ -59,6 +59,69 @@ TEST_F(PrimaryMonitor, ScreenCoordinatesStartAtThePrimaryMonitor) {
             (std::array<int, 4>{200, 100, 800, 600}));
 }
 
+// Monitors that a client sets or deletes through RandR come with no event at all: within a
+// second the backend lists them (screen coordinates from the primary's corner) and tells the
+// main window; a new primary moves the windows with the coordinates.
+TEST_F(Desktop, MonitorsSetAndDeletedAreToldOfWithinASecond) {
+  X11Backend backend{Connect()};
+  RecordedEvents events;
+  const WindowId window = backend.CreateWindow(WindowParams{Rect{0, 0, 100, 100}, "Form6", {255, 255, 255, 0}, true, &events});
+  backend.ShowWindow(window, false);
+  ASSERT_TRUE(PumpUntil(backend, [&] { return events.Count("activated") > 0; }));
+  const auto set_monitor = [&](const char* name, bool primary, Rect at) {
+    XRRMonitorInfo* monitor = XRRAllocateMonitor(desktop_, 0);
+    monitor->name = XInternAtom(desktop_, name, False);
+    monitor->primary = primary;
+    monitor->x = at.left, monitor->y = at.top, monitor->width = at.Width(), monitor->height = at.Height();
+    monitor->mwidth = at.Width() / 4, monitor->mheight = at.Height() / 4;
+    XRRSetMonitor(desktop_, DefaultRootWindow(desktop_), monitor);
+    XRRFreeMonitors(monitor);
+    XSync(desktop_, False);
+  };
+  const auto delete_monitor = [&](const char* name) {
+    XRRDeleteMonitor(desktop_, DefaultRootWindow(desktop_), XInternAtom(desktop_, name, False));
+    XSync(desktop_, False);
+  };
+  const auto listed = [&](const Rect& bounds) {
+    std::string seen;
+    for (const Monitor& monitor : backend.Monitors()) {
+      if (monitor.bounds == bounds) return ::testing::AssertionSuccess();
+      seen += " " + std::to_string(monitor.bounds.left) + "," + std::to_string(monitor.bounds.top) + " " +
+              std::to_string(monitor.bounds.Width()) + "x" + std::to_string(monitor.bounds.Height());
+    }
+    return ::testing::AssertionFailure() << "the monitors are" << seen;
+  };
+  const auto told = [&] {
+    const bool heard = PumpUntil(backend, [&] { return events.Count("displays changed") > 0; }, 1000);
+    events.heard.clear();
+    return heard;
+  };
+  const auto origin = [&] {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(desktop_, Window(backend.HandleOf(window)), &attributes);
+    return Point{attributes.x, attributes.y};
+  };
+
+  set_monitor("VORLENDAZE_SIDE", false, Rect{900, 100, 1200, 500});
+  EXPECT_TRUE(told()) << "a monitor set";
+  EXPECT_TRUE(listed(Rect{900, 100, 1200, 500}));
+  set_monitor("VORLENDAZE_PRIMARY", true, Rect{200, 100, 800, 700});
+  EXPECT_TRUE(told()) << "a new primary";
+  EXPECT_EQ(backend.Monitors().front(), (Monitor{Rect{0, 0, 600, 600}, backend.Monitors().front().refresh_hz, 1, true}));
+  EXPECT_TRUE(listed(Rect{700, 0, 1000, 400}));
+  XSync(backend.XDisplay(), False);
+  EXPECT_EQ(origin(), (Point{200, 100})) << "the window keeps its screen coordinates";
+  delete_monitor("VORLENDAZE_SIDE");
+  EXPECT_TRUE(told()) << "a monitor deleted";
+  EXPECT_FALSE(listed(Rect{700, 0, 1000, 400}));
+  delete_monitor("VORLENDAZE_PRIMARY");
+  EXPECT_TRUE(told()) << "the primary deleted";
+  EXPECT_EQ(backend.PrimaryDisplaySize(),
+            (Size{DisplayWidth(desktop_, DefaultScreen(desktop_)), DisplayHeight(desktop_, DefaultScreen(desktop_))}));
+  PumpFor(backend, 600);
+  EXPECT_EQ(events.Count("displays changed"), 0u) << "nothing changed since";
+}
+
 TEST_F(Desktop, WithoutAPrimaryMonitorTheDisplayIsTheWholeScreen) {
   X11Backend backend{Connect()};
   EXPECT_EQ(backend.PrimaryDisplaySize(),

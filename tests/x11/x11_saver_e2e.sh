@@ -247,6 +247,29 @@ case $scenario in
     done
     ;;
 
+  second-saver)
+    # Two idle launchers, a restart race: a show mode started while one shows leaves that one
+    # alone and ends at once with status 0; a preview is no show mode and runs meanwhile.
+    start_show_mode
+    first_pid=$saver_pid
+    first_window=$(xdotool getwindowfocus)
+    expect_second_show_modes_end
+    [ "$(xdotool search --onlyvisible --name '^Form6$' | wc -l)" -eq 1 ] || fail "a second show mode made a window"
+    [ "$(xdotool getwindowfocus)" = "$first_window" ] || fail "a second show mode took the keyboard"
+    panel_hidden || fail "a second show mode brought the panel back"
+    start_preview
+    xdotool windowunmap "$host"
+    expect_exit 0 3 "preview beside the show mode: host unmapped"
+    saver_pid=$first_pid
+    saver_running || fail "the preview ended the show mode"
+    xdotool key space
+    expect_exit 0 5 "the first show mode: a key"
+    expect_panel_back "the first show mode"
+    # Its lock went with it: the next one shows.
+    start_show_mode
+    xdotool key space
+    expect_exit 0 5 "a show mode after the first"
+    ;;
   pointer)
     # The sentinel covers 625..654 × 385..414 around the start position (640, 400).
     start_show_mode 640 400
