@@ -14,6 +14,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wayland_desktop.sh"
 source "$here/../support/saver_process.sh"
 source "$here/../support/idle_watcher.sh"
+source "$here/../support/gnome_session.sh"
 scenario=$1
 saver=$2
 cycle_states=$3
@@ -94,62 +95,21 @@ gnome_key() {  # $key_at: when the key was asked for (its way through D-Bus take
   wait_until 5 eval '[ "$(grep -c sent "$desktop_dir/keys.out")" -gt "$sent" ]' || fail "the key was not sent"
 }
 
-# gnome_session_start: a GNOME session as a login starts it, headless: the real gnome-session
-# (its own session bus, not systemd's) with a session of two required parts, GNOME Shell as in
-# gnome_start and GNOME's org.freedesktop.ScreenSaver (gsd-screensaver-proxy, which passes
-# inhibits on to the session manager), then the user's autostart entries; the desktops'
-# system-wide ones (/etc/xdg/autostart) are left out. Keys as in gnome_start.
-gnome_session_start() {
+# gnome_login: a GNOME session with GNOME Shell as in gnome_start (tests/support/gnome_session.sh),
+# the Overview closed, keys through its RemoteDesktop.
+gnome_login() {
   command -v gnome-shell >/dev/null || { echo "SKIP: no gnome-shell"; exit 77; }
-  command -v gnome-session >/dev/null || { echo "SKIP: no gnome-session (gnome-session-bin)"; exit 77; }
-  [ -x /usr/libexec/gsd-screensaver-proxy ] || { echo "SKIP: no gsd-screensaver-proxy (gnome-settings-daemon)"; exit 77; }
-  mkdir -p "$desktop_dir/home" "$desktop_dir/data/gnome-session/sessions" "$desktop_dir/data/applications" \
-    "$desktop_dir/xdg"
-  unset XDG_CONFIG_HOME
-  # The session's own runtime folder, root's (the sway tests' one is nobody's).
-  mkdir -m 0700 "$desktop_dir/run"
-  export XDG_RUNTIME_DIR=$desktop_dir/run
-  export HOME=$desktop_dir/home XDG_SESSION_TYPE=wayland NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
-  export XDG_CURRENT_DESKTOP=GNOME XDG_DATA_DIRS=$desktop_dir/data:/usr/share XDG_CONFIG_DIRS=$desktop_dir/xdg
-  export DBUS_SESSION_BUS_ADDRESS=unix:path=$desktop_dir/bus DBUS_SYSTEM_BUS_ADDRESS=unix:path=$desktop_dir/sysbus
-  private_bus_start "$desktop_dir/bus"
-  private_bus_start "$desktop_dir/sysbus"
-  wait_until 5 test -S "$desktop_dir/bus" -a -S "$desktop_dir/sysbus" || fail "no session bus"
-  printf '[GNOME Session]\nName=Vorlendaze test\nRequiredComponents=vorlendaze-test-shell;screensaver-proxy;\n' \
-    >"$desktop_dir/data/gnome-session/sessions/vorlendaze-test.session"
-  cat >"$desktop_dir/data/applications/vorlendaze-test-shell.desktop" <<DESKTOP
-[Desktop Entry]
-Type=Application
-Name=GNOME Shell, headless
-Exec=gnome-shell --headless --wayland --no-x11 --wayland-display=wl-gnome --virtual-monitor 1280x800 --unsafe-mode
-X-GNOME-Autostart-Phase=DisplayServer
-X-GNOME-Provides=panel;windowmanager;
-X-GNOME-Autostart-Notify=true
-X-GNOME-AutoRestart=false
-DESKTOP
-  grep -v -E '^(OnlyShowIn|X-GNOME-AutoRestart)=' /etc/xdg/autostart/org.gnome.SettingsDaemon.ScreensaverProxy.desktop \
-    >"$desktop_dir/data/applications/screensaver-proxy.desktop"
-  gnome-session --builtin --session=vorlendaze-test --disable-acceleration-check \
-    >"$desktop_dir/gnome-session.log" 2>&1 7>&- 8>&- 9>&- </dev/null &
-  session_pid=$!
-  desktop_pids+=($session_pid)
+  export XDG_SESSION_TYPE=wayland
+  gnome_session_start "gnome-shell --headless --wayland --no-x11 --wayland-display=wl-gnome --virtual-monitor 1280x800 --unsafe-mode"
   shell_up() {
     gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell -m org.gnome.Shell.Eval \
       'Main.layoutManager._startingUp' 2>/dev/null | grep -q "(true, 'false')"
   }
   wait_until 60 shell_up || { tail -20 "$desktop_dir/gnome-session.log" >&2; fail "GNOME Shell did not start in the session"; }
-  # gnome-session ended by a signal leaves its parts running: they are stopped with the test.
-  desktop_pids+=($(pgrep -P "$session_pid"))
   gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell -m org.gnome.Shell.Eval 'Main.overview.hide()' >/dev/null
   export WAYLAND_DISPLAY=wl-gnome
   keys_start
   gnome_key  # the seat gains its keyboard with its first key
-}
-name_owner_command() {  # NAME: the command name of the process that owns NAME on the session bus
-  local pid
-  pid=$(gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
-    -m org.freedesktop.DBus.GetConnectionUnixProcessID "$1" 2>/dev/null | sed -E 's/.*uint32 ([0-9]+).*/\1/') || return 1
-  [ -n "$pid" ] && cat "/proc/$pid/comm"
 }
 # A key, and the show mode it ended gone (none may run).
 key_and_none() {
@@ -163,10 +123,11 @@ case $scenario in
     # the real session manager: GNOME answers org.freedesktop.ScreenSaver itself, and the
     # session manager's idle inhibitors (asked for directly, or passed on by GNOME's
     # org.freedesktop.ScreenSaver) hold the show mode back; one released, or whose holder left
-    # the bus, lets it start 3 s later.
+    # the bus, lets it start 3 s later. (Mutter's idle monitor applies them too: the watcher's
+    # own part is shown on X11, whose timer knows nothing of them.)
     mkdir -p "$desktop_dir/home"
     env -u XDG_CONFIG_HOME HOME="$desktop_dir/home" "$saver" --add-to-autostart 3s >/dev/null || fail "no autostart entry"
-    gnome_session_start
+    gnome_login
     watcher_up() { saver_pid=$(pgrep -P "$session_pid" -f -- "--on-idle 3s") && grep -q "vorlendaze: the show mode starts" "$desktop_dir/gnome-session.log"; }
     wait_until 20 watcher_up || { tail -20 "$desktop_dir/gnome-session.log" >&2; fail "the session did not start the watcher"; }
     desktop_pids+=($saver_pid)
@@ -176,39 +137,14 @@ case $scenario in
       "idle inhibitors (org.gnome.SessionManager)"; do
       [[ $line == *"$part"* ]] || fail "the watcher's line does not say '$part'"
     done
-    [ "$(name_owner_command org.freedesktop.ScreenSaver)" = gsd-screensaver ] ||
-      fail "org.freedesktop.ScreenSaver is not GNOME's: $(name_owner_command org.freedesktop.ScreenSaver)"
+    [ "$(session_bus_owner org.freedesktop.ScreenSaver)" = gsd-screensaver ] ||
+      fail "org.freedesktop.ScreenSaver is not GNOME's: $(session_bus_owner org.freedesktop.ScreenSaver)"
     # A show mode started at login, before that key, saw its release only: the next key ends it.
     ! child_runs || key_and_none
     gnome_key
     expect_started_after "$key_at" 3 "a key"
     key_and_none
-    # Each way of holding it back: a released inhibitor, and one whose holder is killed.
-    for way in "--session-manager release" "--session-manager leave" "screensaver release"; do
-      read -r interface end <<<"$way"
-      [ "$interface" = screensaver ] && interface=""
-      mkfifo "$desktop_dir/hold.in"
-      $screensaver_inhibitor $interface <"$desktop_dir/hold.in" >"$desktop_dir/hold.out" 2>&1 &
-      holder=$!
-      desktop_pids+=($holder)
-      exec 7>"$desktop_dir/hold.in"
-      wait_until 10 test -s "$desktop_dir/hold.out" || fail "$way: nothing held: $(cat "$desktop_dir/hold.out")"
-      gdbus call --session -d org.gnome.SessionManager -o /org/gnome/SessionManager \
-        -m org.gnome.SessionManager.IsInhibited 8 | grep -q true || fail "$way: the session manager holds nothing"
-      key_and_none
-      expect_no_show_for 8 "$way: an idle inhibitor held"
-      if [ "$end" = release ]; then
-        exec 7>&-
-        wait_until 5 grep -q released "$desktop_dir/hold.out" || fail "$way: not released: $(cat "$desktop_dir/hold.out")"
-      else
-        kill -KILL "$holder"
-        exec 7>&-
-      fi
-      released_at=$(date +%s.%N)
-      expect_started_after "$released_at" 3 "$way"
-      key_and_none
-      rm "$desktop_dir/hold.in"
-    done
+    each_session_inhibitor "$screensaver_inhibitor" key_and_none
     # SIGTERM ends the watcher and the show mode it started.
     expect_started_after "$key_at" 3 "a key"
     child=$(pgrep -P "$saver_pid")
