@@ -40,15 +40,18 @@ key_ends_it() {
   wait_until 5 eval '! child_runs' || fail "a key did not end the show mode"
   [ -z "${panel_started:-}" ] || wait_until 5 panel_back || fail "the panel is not seen again"
 }
-# kwin_start: KWin 5.27 on a virtual output (no screen to look at), root, its own session
-# bus; a copy of kwin_wayland, which drops the file capability the machine cannot grant.
+# kwin_start [--with-screen-locker]: KWin 5.27 on a virtual output (no screen to look at), root,
+# its own session bus; a copy of kwin_wayland, which drops the file capability the machine
+# cannot grant. Its screen locker, which answers org.freedesktop.ScreenSaver, only when asked.
 kwin_start() {
   command -v kwin_wayland >/dev/null || { echo "SKIP: no kwin_wayland (kwin-wayland)"; exit 77; }
+  local locker=--no-lockscreen
+  [ "${1:-}" != --with-screen-locker ] || locker=""
   mkdir -p "$desktop_dir/kwin"
   cp "$(command -v kwin_wayland)" "$desktop_dir/kwin/kwin_wayland"
   session_bus_start
   HOME=$desktop_dir KWIN_COMPOSE=Q KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 "$desktop_dir/kwin/kwin_wayland" --virtual \
-    --no-lockscreen --no-global-shortcuts --no-kactivities --width 1280 --height 800 --socket wl-kwin \
+    $locker --no-global-shortcuts --no-kactivities --width 1280 --height 800 --socket wl-kwin \
     >"$desktop_dir/kwin.log" 2>&1 &
   compositor_pid=$!
   desktop_pids+=($compositor_pid)
@@ -117,7 +120,48 @@ key_and_none() {
   wait_until 10 eval '! child_runs' || fail "a key did not end the show mode"
 }
 
+# powerdevil_start: KDE's power management (PowerDevil), which keeps the inhibitions KWin's
+# org.freedesktop.ScreenSaver passes on, on KWin's session bus and a stand-in system bus.
+powerdevil=/usr/lib/x86_64-linux-gnu/libexec/org_kde_powerdevil
+powerdevil_start() {
+  [ -x "$powerdevil" ] || { echo "SKIP: no PowerDevil (powerdevil)"; exit 77; }
+  private_bus_start "$desktop_dir/system-bus"
+  wait_until 5 test -S "$desktop_dir/system-bus" || fail "no stand-in system bus"
+  HOME=$desktop_dir DBUS_SYSTEM_BUS_ADDRESS=unix:path=$desktop_dir/system-bus QT_QPA_PLATFORM=wayland \
+    "$powerdevil" >"$desktop_dir/powerdevil.log" 2>&1 7>&- 8>&- </dev/null &
+  desktop_pids+=($!)
+  agent_up() { gdbus call --session -d org.kde.Solid.PowerManagement.PolicyAgent -o /org/kde/Solid/PowerManagement/PolicyAgent \
+    -m org.kde.Solid.PowerManagement.PolicyAgent.HasInhibition 4 >/dev/null 2>&1; }
+  wait_until 20 agent_up || { tail -20 "$desktop_dir/powerdevil.log" >&2; fail "PowerDevil did not start"; }
+}
+powerdevil_inhibited() {
+  gdbus call --session -d org.kde.Solid.PowerManagement.PolicyAgent -o /org/kde/Solid/PowerManagement/PolicyAgent \
+    -m org.kde.Solid.PowerManagement.PolicyAgent.HasInhibition 4 2>/dev/null | grep -q true
+}
+
 case $scenario in
+  kwin-screensaver)
+    # KDE answers org.freedesktop.ScreenSaver itself (KWin's screen locker) and passes a
+    # browser's inhibit on to its power management, which holds it from 5 s after the call
+    # (PowerDevil's own delay): the watcher asks PowerDevil, and no show mode starts while it
+    # holds one; 3 s after the release it does.
+    kwin_start --with-screen-locker
+    powerdevil_start
+    [ "$(session_bus_owner org.freedesktop.ScreenSaver)" = kwin_wayland ] ||
+      fail "org.freedesktop.ScreenSaver is not KWin's: $(session_bus_owner org.freedesktop.ScreenSaver)"
+    hold_with "$screensaver_inhibitor" 7
+    wait_until 15 powerdevil_inhibited || fail "PowerDevil holds no inhibition: $(tail -5 "$desktop_dir/powerdevil.log")"
+    start_watcher
+    for part in "idle time: ext_idle_notifier_v1" "org.freedesktop.ScreenSaver answered by the desktop" \
+      "KDE's inhibitions (org.kde.Solid.PowerManagement.PolicyAgent)"; do
+      grep -q -F "$part" "$desktop_dir/saver.out" || fail "the watcher's line does not say '$part': $(cat "$desktop_dir/saver.out")"
+    done
+    expect_no_show_for 8 "an org.freedesktop.ScreenSaver inhibit KDE holds"
+    release 7
+    expect_started_after "$released_at" 3 "UnInhibit"
+    signal_ends_both TERM
+    ;;
+
   gnome-session)
     # The watcher as a GNOME login starts it, from the entry --add-to-autostart writes, under
     # the real session manager: GNOME answers org.freedesktop.ScreenSaver itself, and the

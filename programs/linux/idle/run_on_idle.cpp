@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/dbus/screensaver_inhibit_service.h"
-#include "platform/dbus/session_manager_inhibitors.h"
+#include "platform/dbus/desktop_inhibitors.h"
 #include "platform/posix/posix_signals.h"
 #include "programs/linux/idle/desktop_idle_source.h"
 #include "programs/linux/idle/idle_watcher.h"
@@ -44,15 +44,18 @@ int RunOnIdle(const OnIdleOptions& options) {
     return 1;
   }
   // Programs that ask the desktop not to start a saver (browsers, players) ask this name; where
-  // the desktop has no one answering it, the watcher does. Where a session manager runs, its
-  // idle inhibitors count too (GNOME's own answer to that name passes them on to it).
+  // the desktop has no one answering it, the watcher does. Where the desktop keeps inhibitors
+  // itself (GNOME's session manager, KDE's power management; their own answers to that name
+  // pass them on there), those count too.
   std::vector<std::unique_ptr<platform::InhibitorSource>> inhibitors;
   std::string notes = "idle time: " + source->Name(), note;
   if (auto service = platform::dbus::ScreenSaverInhibitService::Claim(note)) inhibitors.push_back(std::move(service));
   notes += "; " + note;
-  note.clear();
-  if (auto manager = platform::dbus::WatchSessionManagerInhibitors(note)) inhibitors.push_back(std::move(manager));
-  if (!note.empty()) notes += "; " + note;
+  for (auto watch : {platform::dbus::WatchSessionManagerInhibitors, platform::dbus::WatchPowerDevilInhibitors}) {
+    note.clear();
+    if (auto kept = watch(note)) inhibitors.push_back(std::move(kept));
+    if (!note.empty()) notes += "; " + note;
+  }
   std::printf("vorlendaze: the show mode starts after %llds without input (%s)\n",
               static_cast<long long>(options.idle_time.count()), notes.c_str());
   std::fflush(stdout);
