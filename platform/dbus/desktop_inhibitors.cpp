@@ -87,8 +87,8 @@ class AskedInhibitors : public InhibitorSource {
     static_cast<AskedInhibitors*>(data)->Ask();
     return 0;
   }
-  // An error answer leaves the last one standing: the manager still there says again on the
-  // next change, and one that has left the bus is heard of as such.
+  // An error answer leaves the last one standing: a keeper still there says again on its next
+  // change, and one that has left the bus is heard of as such.
   static int OnAnswer(sd_bus_message* reply, void* data, sd_bus_error*) {
     auto* self = static_cast<AskedInhibitors*>(data);
     self->asking_ = sd_bus_slot_unref(self->asking_);

@@ -6,7 +6,8 @@
 # autostart entries in $HOME/.config/autostart. The desktops' system-wide entries
 # (/etc/xdg/autostart) are left out.
 
-# gnome_session_start [SHELL_COMMAND]: $session_pid; its parts are stopped with the test
+# gnome_session_start [SHELL_COMMAND SHELL_UP]: $session_pid, once the session runs and the
+# function SHELL_UP says its shell has started; its parts are stopped with the test
 # (gnome-session ended by a signal leaves them running). Skips the test (77) where GNOME's
 # session manager is not installed.
 gnome_session_start() {
@@ -32,15 +33,29 @@ gnome_session_start() {
     >"$data/applications/screensaver-proxy.desktop"
   printf '[GNOME Session]\nName=Vorlendaze test\nRequiredComponents=%s;\n' "$components" \
     >"$data/gnome-session/sessions/vorlendaze-test.session"
-  gnome-session --builtin --session=vorlendaze-test --disable-acceleration-check \
-    >"$desktop_dir/gnome-session.log" 2>&1 7>&- 8>&- 9>&- </dev/null &
-  session_pid=$!
-  desktop_pids+=($session_pid)
   session_up() {
     gdbus call --session -d org.gnome.SessionManager -o /org/gnome/SessionManager \
       -m org.gnome.SessionManager.IsSessionRunning 2>/dev/null | grep -q true
   }
-  wait_until 60 session_up || { tail -20 "$desktop_dir/gnome-session.log" >&2; fail "the GNOME session did not start"; }
+  # GNOME Shell 43 now and then hangs as it starts, in the child it forks for ibus-daemon (whose
+  # child setup runs JavaScript between fork and exec, and waits there for a lock another
+  # thread held): such a start is made again, up to three in all.
+  local attempt part shell_up=${2:-true}
+  for attempt in 1 2 3; do
+    gnome-session --builtin --session=vorlendaze-test --disable-acceleration-check \
+      >"$desktop_dir/gnome-session.log" 2>&1 7>&- 8>&- 9>&- </dev/null &
+    session_pid=$!
+    desktop_pids+=($session_pid)
+    wait_until 40 session_up && wait_until 30 "$shell_up" && break
+    [ "$attempt" != 3 ] || { tail -20 "$desktop_dir/gnome-session.log" >&2; fail "the GNOME session did not start"; }
+    echo "the GNOME session or its shell did not start: started again"
+    for part in $(pgrep -P "$session_pid"); do
+      pkill -KILL -P "$part" 2>/dev/null || true
+      kill -KILL "$part" 2>/dev/null || true
+    done
+    kill -KILL "$session_pid" 2>/dev/null || true
+    wait "$session_pid" 2>/dev/null || true
+  done
   desktop_pids+=($(pgrep -P "$session_pid"))
 }
 
@@ -74,7 +89,8 @@ each_session_inhibitor() {
     desktop_pids+=($holder)
     exec 7>"$desktop_dir/hold.in"
     wait_until 10 test -s "$desktop_dir/hold.out" || fail "$way: nothing held: $(cat "$desktop_dir/hold.out")"
-    session_inhibited || fail "$way: the session manager holds nothing"
+    # GNOME's org.freedesktop.ScreenSaver answers before the session manager has its inhibitor.
+    wait_until 5 session_inhibited || fail "$way: the session manager holds nothing"
     "$2"
     expect_no_show_for 8 "$way: an idle inhibitor held"
     if [ "$end" = release ]; then

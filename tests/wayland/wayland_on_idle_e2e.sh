@@ -70,15 +70,19 @@ gnome_start() {
   session_bus_start
   dbus-daemon --session --nofork --address="$DBUS_SYSTEM_BUS_ADDRESS" >/dev/null 2>&1 &
   desktop_pids+=($!)
-  gnome-shell --headless --wayland --no-x11 --wayland-display=wl-gnome --virtual-monitor 1280x800 --unsafe-mode \
-    >"$desktop_dir/gnome.log" 2>&1 &
+  $gnome_shell >"$desktop_dir/gnome.log" 2>&1 &
   compositor_pid=$!
   desktop_pids+=($compositor_pid)
-  shell_up() {
-    gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell -m org.gnome.Shell.Eval \
-      'Main.layoutManager._startingUp' 2>/dev/null | grep -q "(true, 'false')"
-  }
-  wait_until 60 shell_up || { tail -20 "$desktop_dir/gnome.log" >&2; fail "GNOME Shell did not start"; }
+  gnome_shell_ready "$desktop_dir/gnome.log"
+}
+gnome_shell="gnome-shell --headless --wayland --no-x11 --wayland-display=wl-gnome --virtual-monitor 1280x800 --unsafe-mode"
+shell_up() {
+  gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell -m org.gnome.Shell.Eval \
+    'Main.layoutManager._startingUp' 2>/dev/null | grep -q "(true, 'false')"
+}
+# gnome_shell_ready LOG: once the shell has started, the Overview closed and keys to be had.
+gnome_shell_ready() {
+  wait_until 60 shell_up || { tail -20 "$1" >&2; fail "GNOME Shell did not start"; }
   gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell -m org.gnome.Shell.Eval 'Main.overview.hide()' >/dev/null
   export WAYLAND_DISPLAY=wl-gnome
   keys_start
@@ -103,15 +107,8 @@ gnome_key() {  # $key_at: when the key was asked for (its way through D-Bus take
 gnome_login() {
   command -v gnome-shell >/dev/null || { echo "SKIP: no gnome-shell"; exit 77; }
   export XDG_SESSION_TYPE=wayland
-  gnome_session_start "gnome-shell --headless --wayland --no-x11 --wayland-display=wl-gnome --virtual-monitor 1280x800 --unsafe-mode"
-  shell_up() {
-    gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell -m org.gnome.Shell.Eval \
-      'Main.layoutManager._startingUp' 2>/dev/null | grep -q "(true, 'false')"
-  }
-  wait_until 60 shell_up || { tail -20 "$desktop_dir/gnome-session.log" >&2; fail "GNOME Shell did not start in the session"; }
-  gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell -m org.gnome.Shell.Eval 'Main.overview.hide()' >/dev/null
-  export WAYLAND_DISPLAY=wl-gnome
-  keys_start
+  gnome_session_start "$gnome_shell" shell_up
+  gnome_shell_ready "$desktop_dir/gnome-session.log"
   gnome_key  # the seat gains its keyboard with its first key
 }
 # A key, and the show mode it ended gone (none may run).
