@@ -111,10 +111,15 @@ gnome_login() {
   gnome_shell_ready "$desktop_dir/gnome-session.log"
   gnome_key  # the seat gains its keyboard with its first key
 }
-# A key, and the show mode it ended gone (none may run).
+# A key, and the show mode it ended gone (none may run). A show mode that has only just started
+# may not have its window up for the key: another key, up to three.
 key_and_none() {
-  gnome_key
-  wait_until 10 eval '! child_runs' || fail "a key did not end the show mode"
+  local try
+  for try in 1 2 3; do
+    gnome_key
+    wait_until 3 eval '! child_runs' && return
+  done
+  fail "a key did not end the show mode"
 }
 
 # powerdevil_start: KDE's power management (PowerDevil), which keeps the inhibitions KWin's
