@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/dbus/session_bus.h"
+
 namespace vorlendaze::platform::dbus {
 
 namespace {
@@ -35,11 +37,7 @@ class MutterIdleSource : public IdleSource {
   int Fd() const override { return sd_bus_get_fd(bus_); }
   bool Dispatch(IdleListener& listener) override {
     listener_ = &listener;
-    for (;;) {
-      const int processed = sd_bus_process(bus_, nullptr);
-      if (processed < 0) gone_ = true;
-      if (processed <= 0) break;
-    }
+    if (!ProcessBus(bus_)) gone_ = true;
     listener_ = nullptr;
     if (!gone_ && sd_bus_flush(bus_) < 0) gone_ = true;
     return !gone_;
@@ -128,17 +126,11 @@ std::unique_ptr<IdleSource> MakeMutterIdleSource(std::chrono::milliseconds idle_
     error = "no session bus for GNOME's idle monitor";
     return nullptr;
   }
-  sd_bus_message* reply = nullptr;
-  int has_owner = 0;
-  if (sd_bus_call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                         "NameHasOwner", nullptr, &reply, "s", kMonitor) < 0 ||
-      sd_bus_message_read(reply, "b", &has_owner) < 0 || !has_owner) {
-    sd_bus_message_unref(reply);
+  if (!NameHasOwner(bus, kMonitor)) {
     sd_bus_flush_close_unref(bus);
     error = "no GNOME idle monitor (org.gnome.Mutter.IdleMonitor) on the session bus";
     return nullptr;
   }
-  sd_bus_message_unref(reply);
   auto source = std::make_unique<MutterIdleSource>(bus, idle_time);
   if (!source->Watch(error)) return nullptr;
   return source;

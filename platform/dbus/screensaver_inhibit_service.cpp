@@ -1,10 +1,10 @@
 #include "platform/dbus/screensaver_inhibit_service.h"
 
-#include <poll.h>
 #include <systemd/sd-bus.h>
-#include <time.h>
 
 #include <cerrno>
+
+#include "platform/dbus/session_bus.h"
 
 namespace vorlendaze::platform::dbus {
 
@@ -100,27 +100,8 @@ void ScreenSaverInhibitService::ReleaseAllOf(const std::string& holder) {
 }
 
 int ScreenSaverInhibitService::Fd() const { return sd_bus_get_fd(bus_); }
-
-short ScreenSaverInhibitService::Events() const {
-  const int events = sd_bus_get_events(bus_);
-  return events < 0 ? POLLIN : short(events);
-}
-
-int ScreenSaverInhibitService::TimeoutMs() const {
-  uint64_t due = 0;
-  if (sd_bus_get_timeout(bus_, &due) < 0 || due == UINT64_MAX) return -1;
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  const uint64_t now_us = uint64_t(now.tv_sec) * 1000000 + uint64_t(now.tv_nsec) / 1000;
-  return due <= now_us ? 0 : int((due - now_us + 999) / 1000);
-}
-
-bool ScreenSaverInhibitService::Process() {
-  for (;;) {
-    const int processed = sd_bus_process(bus_, nullptr);
-    if (processed < 0) return false;
-    if (processed == 0) return true;
-  }
-}
+short ScreenSaverInhibitService::Events() const { return BusEvents(bus_); }
+int ScreenSaverInhibitService::TimeoutMs() const { return BusTimeoutMs(bus_); }
+bool ScreenSaverInhibitService::Process() { return ProcessBus(bus_); }
 
 }  // namespace vorlendaze::platform::dbus

@@ -8,27 +8,28 @@
 #include <memory>
 #include <string>
 
+#include "platform/inhibitor_source.h"
+
 struct sd_bus;
 struct sd_bus_slot;
 
 namespace vorlendaze::platform::dbus {
 
-class ScreenSaverInhibitService {
+class ScreenSaverInhibitService : public InhibitorSource {
  public:
   // Owns the name on the session bus; nothing when there is no session bus or another program
   // owns it. `note` says which, or that the watcher answers, for the watcher's first line.
   static std::unique_ptr<ScreenSaverInhibitService> Claim(std::string& note);
-  ~ScreenSaverInhibitService();
+  ~ScreenSaverInhibitService() override;
   ScreenSaverInhibitService(const ScreenSaverInhibitService&) = delete;
   ScreenSaverInhibitService& operator=(const ScreenSaverInhibitService&) = delete;
 
-  int Fd() const;
-  short Events() const;
-  // Milliseconds until Process is due anyway; -1: not.
-  int TimeoutMs() const;
+  int Fd() const override;
+  short Events() const override;
+  int TimeoutMs() const override;
   // Answers what came; false when the bus is gone.
-  bool Process();
-  bool Inhibited() const { return !cookies_.empty(); }
+  bool Process() override;
+  bool Inhibited() const override { return !cookies_.empty(); }
 
   // What the bus's calls do: a new cookie held by `holder` (a unique name), one released, every
   // one of a holder that has left the bus.

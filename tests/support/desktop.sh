@@ -1,7 +1,7 @@
 # What the end-to-end scripts' throw-away desktops share, sourced by tests/x11/x11_desktop.sh and
 # tests/wayland/wayland_desktop.sh: the processes they start (stopped, newest first, on exit),
 # a folder of the test's own (removed on exit, with whatever is in desktop_extra_dirs), failing
-# with a reason, and waiting for a condition.
+# with a reason, waiting for a condition, and D-Bus buses of the test's own.
 #   desktop_dir_prefix=NAME source tests/support/desktop.sh
 
 desktop_pids=()
@@ -14,6 +14,12 @@ desktop_stop() {
     pid=${desktop_pids[i]}
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
+    # Not the script's own child (a part of a session): gone once its parent has reaped it,
+    # before that parent is stopped (a part left to init would stay a zombie here).
+    for ((tries = 0; tries < 100; tries++)); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.05
+    done
   done
   desktop_pids=()
 }
@@ -32,4 +38,25 @@ wait_until() {
     ((SECONDS < deadline)) || return 1
     sleep 0.05
   done
+}
+
+# private_bus_start SOCKET: a D-Bus bus of the test's own at SOCKET that starts no services on
+# demand (a desktop's helpers would outlive the test).
+private_bus_start() {
+  local config=$desktop_dir/bus-${1##*/}.conf
+  cat >"$config" <<XML
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$1</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+XML
+  dbus-daemon --nofork --config-file="$config" >>"$desktop_dir/bus.log" 2>&1 &
+  desktop_pids+=($!)
 }

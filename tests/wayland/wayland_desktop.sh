@@ -16,27 +16,6 @@ nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 unset WAYLAND_DISPLAY WAYLAND_SOCKET DISPLAY SWAYSOCK
 export XDG_RUNTIME_DIR=$runtime_dir
 
-# private_bus_start SOCKET: a D-Bus bus of the test's own at SOCKET that starts no services on
-# demand (a desktop's helpers would outlive the test).
-private_bus_start() {
-  local config=$desktop_dir/bus-${1##*/}.conf
-  cat >"$config" <<XML
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=$1</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-XML
-  dbus-daemon --nofork --config-file="$config" >>"$desktop_dir/bus.log" 2>&1 &
-  desktop_pids+=($!)
-}
-
 socket_up() { [ -S "$runtime_dir/$1" ]; }
 
 # sway_start MODE [SCALE]: headless sway with one output, HEADLESS-1, at MODE (1920x1080@60Hz).

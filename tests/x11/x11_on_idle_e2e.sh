@@ -5,13 +5,16 @@
 # org.freedesktop.ScreenSaver cookie the watcher answers) keeps it away for 8 s, its release
 # lets it start; SIGTERM while it shows ends both with status 0 and the panel back; the
 # server's screen-saver settings are put back; the server's end ends the watcher; XScreenSaver
-# already running is one line; a second watcher of the session too.
+# already running is one line; a second watcher of the session too. Under the real GNOME
+# session manager (where installed), its idle inhibitors, which the server's timer knows
+# nothing of, hold the show mode back.
 #   x11_on_idle_e2e.sh SCENARIO SAVER CYCLE_STATES SUSPEND_CLIENT INHIBIT_CLIENT
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11_desktop.sh"
 source "$here/../support/saver_process.sh"
 source "$here/../support/idle_watcher.sh"
+source "$here/../support/gnome_session.sh"
 scenario=$1
 saver=$2
 cycle_states=$3
@@ -126,6 +129,23 @@ case $scenario in
     kill -KILL "$holder"
     left_at=$(date +%s.%N)
     expect_show_after "$left_at" 3 "the holder leaving the bus"
+    signal_ends_both TERM
+    ;;
+
+  session-inhibit)
+    # GNOME's session manager on X11 (as GNOME on Xorg, MATE and Cinnamon run one): the idle
+    # time is the server's, GNOME answers org.freedesktop.ScreenSaver, and the watcher asks the
+    # session manager.
+    export XDG_SESSION_TYPE=x11
+    gnome_session_start
+    start_watcher
+    for part in "idle time: MIT-SCREEN-SAVER" "org.freedesktop.ScreenSaver answered by the desktop" \
+      "idle inhibitors (org.gnome.SessionManager)"; do
+      grep -q -F "$part" "$desktop_dir/saver.out" || fail "the watcher's line does not say '$part': $(cat "$desktop_dir/saver.out")"
+    done
+    expect_show_after "$started_at" 3
+    key_ends_it
+    each_session_inhibitor "$inhibit_client" key_ends_it
     signal_ends_both TERM
     ;;
 

@@ -2,12 +2,15 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "platform/dbus/screensaver_inhibit_service.h"
+#include "platform/dbus/desktop_inhibitors.h"
 #include "platform/posix/posix_signals.h"
 #include "programs/linux/idle/desktop_idle_source.h"
 #include "programs/linux/idle/idle_watcher.h"
@@ -41,11 +44,20 @@ int RunOnIdle(const OnIdleOptions& options) {
     return 1;
   }
   // Programs that ask the desktop not to start a saver (browsers, players) ask this name; where
-  // the desktop has no one answering it, the watcher does.
-  std::string inhibit_note;
-  auto inhibit_service = platform::dbus::ScreenSaverInhibitService::Claim(inhibit_note);
-  std::printf("vorlendaze: the show mode starts after %llds without input (idle time: %s; %s)\n",
-              static_cast<long long>(options.idle_time.count()), source->Name().c_str(), inhibit_note.c_str());
+  // the desktop has no one answering it, the watcher does. Where the desktop keeps inhibitors
+  // itself (GNOME's session manager, KDE's power management; their own answers to that name
+  // pass them on there), those count too.
+  std::vector<std::unique_ptr<platform::InhibitorSource>> inhibitors;
+  std::string notes = "idle time: " + source->Name(), note;
+  if (auto service = platform::dbus::ScreenSaverInhibitService::Claim(note)) inhibitors.push_back(std::move(service));
+  notes += "; " + note;
+  for (auto watch : {platform::dbus::WatchSessionManagerInhibitors, platform::dbus::WatchPowerDevilInhibitors}) {
+    note.clear();
+    if (auto kept = watch(note)) inhibitors.push_back(std::move(kept));
+    if (!note.empty()) notes += "; " + note;
+  }
+  std::printf("vorlendaze: the show mode starts after %llds without input (%s)\n",
+              static_cast<long long>(options.idle_time.count()), notes.c_str());
   std::fflush(stdout);
 
   std::vector<std::string> saver_arguments;
@@ -53,11 +65,12 @@ int RunOnIdle(const OnIdleOptions& options) {
   SaverProcess saver(saver_arguments);
   IdleWatcher watcher(saver, options.idle_time);
   for (;;) {
+    // Inhibitors first: an idle report read with a new one must not start the saver.
+    std::erase_if(inhibitors, [](const auto& inhibitor) { return !inhibitor->Process(); });  // gone: holds nothing
+    watcher.SetInhibited(std::any_of(inhibitors.begin(), inhibitors.end(),
+                                     [](const auto& inhibitor) { return inhibitor->Inhibited(); }),
+                         WatchClock::now());
     if (!source->Dispatch(watcher)) break;  // the session has ended
-    if (inhibit_service) {
-      if (!inhibit_service->Process()) inhibit_service.reset();  // the session bus has ended
-      else watcher.SetInhibited(inhibit_service->Inhibited(), WatchClock::now());
-    }
     watcher.Tick(WatchClock::now());
     saver.Collect();
 
@@ -65,9 +78,9 @@ int RunOnIdle(const OnIdleOptions& options) {
     if (saver.Fd() >= 0) fds.push_back({saver.Fd(), POLLIN, 0});
     int timeout = MillisecondsUntil(watcher.Due());
     if (saver.Running() && saver.Fd() < 0) timeout = Earliest(timeout, 250);  // no pidfd: looked at
-    if (inhibit_service) {
-      fds.push_back({inhibit_service->Fd(), inhibit_service->Events(), 0});
-      timeout = Earliest(timeout, inhibit_service->TimeoutMs());
+    for (const auto& inhibitor : inhibitors) {
+      fds.push_back({inhibitor->Fd(), inhibitor->Events(), 0});
+      timeout = Earliest(timeout, inhibitor->TimeoutMs());
     }
     if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
     if (signals.Take()) break;
