@@ -32,14 +32,26 @@ gnome_start() {
   private_bus_start "$gnome_run/bus"
   private_bus_start "$gnome_run/sysbus"
   wait_until 5 test -S "$gnome_run/bus" -a -S "$gnome_run/sysbus" || fail "no session bus"
-  gnome-shell --headless --wayland --no-x11 --wayland-display="$WAYLAND_DISPLAY" "${monitors[@]}" --unsafe-mode \
-    >"$desktop_dir/gnome-shell.log" 2>&1 &
-  compositor_pid=$!
-  desktop_pids+=($compositor_pid)
   started() { gnome_is '!Main.layoutManager._startingUp'; }
-  # A shell still starting may not heed SIGTERM: the test's end would wait for it.
-  wait_until 60 started ||
-    { tail -n 30 "$desktop_dir/gnome-shell.log" >&2; kill -KILL "$compositor_pid"; fail "GNOME Shell did not start"; }
+  # GNOME Shell 43 now and then hangs as it starts, in the child it forks for ibus-daemon (whose
+  # child setup runs JavaScript between fork and exec and waits there for a lock another
+  # thread held): such a start is made again, up to three in all. A shell still starting may
+  # not heed SIGTERM, so it is killed.
+  local attempt child
+  for attempt in 1 2 3; do
+    gnome-shell --headless --wayland --no-x11 --wayland-display="$WAYLAND_DISPLAY" "${monitors[@]}" --unsafe-mode \
+      >"$desktop_dir/gnome-shell.log" 2>&1 &
+    compositor_pid=$!
+    desktop_pids+=($compositor_pid)
+    wait_until 40 started && break
+    [ "$attempt" != 3 ] ||
+      { tail -n 30 "$desktop_dir/gnome-shell.log" >&2; kill -KILL "$compositor_pid"; fail "GNOME Shell did not start"; }
+    echo "GNOME Shell did not start: started again"
+    for child in $(pgrep -P "$compositor_pid"); do kill -KILL "$child" 2>/dev/null || true; done
+    kill -KILL "$compositor_pid" 2>/dev/null || true
+    wait "$compositor_pid" 2>/dev/null || true
+    rm -f "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY.lock"
+  done
   gnome_eval 'Main.overview.hide(); Main.messageTray.getSources().forEach(s => s.destroy()); true' >/dev/null
   hidden() { gnome_is '!Main.overview.visible && !Main.overview.animationInProgress'; }
   wait_until 10 hidden || fail "the Overview stays open"
