@@ -51,10 +51,11 @@ saver_windows() {
 }
 covered() { [ "$(saver_windows)" = "$(monitors | sort)" ]; }
 
-# within MS WHAT COMMAND...: COMMAND succeeds within MS milliseconds (looked at every 50 ms);
-# says how long it took.
+# within MS WHAT COMMAND...: COMMAND succeeds in a look started within MS milliseconds (every
+# 50 ms; twice the time under the sanitizers); says how long it took.
 within() {
   local ms=$1 what=$2
+  [ -z "${VORLENDAZE_SANITIZE:-}" ] || ms=$((ms * 2))
   shift 2
   local start now
   start=$(date +%s%N)
