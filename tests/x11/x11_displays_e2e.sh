@@ -181,15 +181,23 @@ case $scenario in
     ;;
   pointer-other)
     # The pointer starts on the other monitor: its square lies there, the pointer hidden there
-    # as on the primary; moving inside goes on, leaving it ends the saver.
+    # as on the primary; moving inside goes on. That monitor switched off, the server puts the
+    # pointer at the edge of what is left, which is no motion of the user's: the square follows
+    # it there, and leaving it then ends the saver.
     desktop_start_panel
     cursor_drawn || fail "no pointer drawn before the saver starts"
     start_show_mode 2
     wait_until 10 eval '! cursor_drawn' || fail "the pointer is drawn over the other monitor's window"
     xdotool mousemove 1990 70  # started at (1980, 60)
     expect_still_running 1 "moved inside the square on the other monitor"
-    xdotool mousemove 2000 60
-    expect_exit 0 5 "moved out of the square on the other monitor"
+    xrandr --output DUMMY1 --off
+    within 1000 "the pointer's monitor switched off, its window gone" covered
+    expect_still_running 1 "the pointer's monitor switched off"
+    [ "$(xdotool getmouselocation | cut -d' ' -f1-2)" = "x:1919 y:70" ] || fail "the pointer is at $(xdotool getmouselocation)"
+    xdotool mousemove 1910 75
+    expect_still_running 1 "moved inside the square where the server put the pointer"
+    xdotool mousemove 1880 70
+    expect_exit 0 5 "moved out of the square"
     ;;
   covers-no-wm)
     start_show_mode
