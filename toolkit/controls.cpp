@@ -147,7 +147,7 @@ void TLabel::PlaceRegion() {
 }
 
 void TLabel::KeepAroundPointer(platform::Point pointer) {
-  if (!pointer_inside_ || BoundsRect().Contains(pointer)) return;
+  if (BoundsRect().Contains(pointer)) return;
   SetBounds(pointer.x - Width() / 2, pointer.y - Height() / 2, Width(), Height());
 }
 

@@ -153,8 +153,10 @@ class TLabel : public TControl {
   platform::RegionId Region() const { return region_; }
   void PointerEntered() { pointer_inside_ = true; }
   void PointerLeft();
-  // The displays changed, which moves no pointer: a label the pointer is in stays around it,
-  // wherever the change put the pointer in form coordinates (a new primary display moves them).
+  bool PointerInside() const { return pointer_inside_; }
+  // The displays changed, which is no motion of the user's: a label that held the pointer goes
+  // around it again, wherever the change put it in form coordinates (a new primary display moves
+  // them; a display gone leaves the pointer at the edge of those left).
   void KeepAroundPointer(platform::Point pointer);
 
  protected:

@@ -219,10 +219,14 @@ void TForm::FollowDisplays() {
     }
     SetBounds(0, 0, display.width, display.height);
   }
+  // Asked before the covers change: a label's region made on another window starts out empty.
+  std::vector<TLabel*> holding_pointer;
+  for (TControl* control : controls_)
+    if (auto* label = dynamic_cast<TLabel*>(control); label != nullptr && label->PointerInside())
+      holding_pointer.push_back(label);
   ShowCovers();
   if (const std::optional<platform::Point> pointer = Backend().CursorPos()) {
-    for (TControl* control : controls_)
-      if (auto* label = dynamic_cast<TLabel*>(control)) label->KeepAroundPointer({pointer->x - left_, pointer->y - top_});
+    for (TLabel* label : holding_pointer) label->KeepAroundPointer({pointer->x - left_, pointer->y - top_});
   }
 }
 

@@ -63,6 +63,11 @@ void HeadlessBackend::ChangeOtherMonitors(std::vector<Monitor> monitors) {
   TellDisplaysChanged();
 }
 
+void HeadlessBackend::ChangeOtherMonitors(std::vector<Monitor> monitors, Point pointer) {
+  pointer_ = pointer;
+  ChangeOtherMonitors(std::move(monitors));
+}
+
 void HeadlessBackend::ChangePrimary(Point new_origin, Size size, std::vector<Monitor> others) {
   display = size;
   other_monitors = std::move(others);

@@ -70,6 +70,9 @@ class HeadlessBackend : public Backend {
   // The displays besides the primary one change (plugged, unplugged, moved); every window of
   // ours hears of it.
   void ChangeOtherMonitors(std::vector<Monitor> monitors);
+  // The same, the desktop putting the pointer at `pointer` as part of the change (it was on a
+  // display that went): no motion of the user's, so no region hears of it until one moves.
+  void ChangeOtherMonitors(std::vector<Monitor> monitors, Point pointer);
   // Another display becomes the primary one: screen coordinates start at its corner, which was
   // at `new_origin` in the old ones. The pointer stays where it is (its coordinates move by
   // -new_origin), and so do our windows' screen coordinates; the primary takes `display` and the

@@ -156,6 +156,24 @@ TEST_F(EveryDisplay, APrimaryChangeKeepsTheSquareAroundThePointer) {
   EXPECT_TRUE(old_primary_covered);
 }
 
+// The display the pointer is on is unplugged; the desktop puts the pointer at the edge of the
+// primary one. That is no motion of the user's: the square follows it there.
+TEST_F(EveryDisplay, ThePointersDisplayGoneTheSquareFollowsThePointer) {
+  desktop.other_monitors = {kRight};
+  desktop.MovePointer({1980, 60});
+  desktop.AtPump(10, [](HeadlessBackend& d) { d.ChangeOtherMonitors({}, {1919, 60}); });
+  bool dropped = false;
+  desktop.AtPump(14, [&](HeadlessBackend& d) {
+    dropped = CoverOf(d, kRight.bounds, true) == nullptr;
+    d.MovePointer({1910, 70});
+  });
+  desktop.AtPump(20, [](HeadlessBackend& d) { d.MovePointer({1880, 60}); });
+  desktop.AtPump(40, [](HeadlessBackend& d) { d.PressKey(1); });
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(desktop.Pumps(), 20u) << "ended by the change (sooner) or the square left behind (later)";
+  EXPECT_TRUE(dropped);
+}
+
 // The passes keep the primary display's pace; a cover presents only once its last frame is
 // on screen, and so shows a frame at (nearly) every refresh too.
 TEST_F(EveryDisplay, CoversKeepThePaceOfThePrimaryDisplay) {

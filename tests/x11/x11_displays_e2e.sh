@@ -7,7 +7,8 @@
 #   x11_displays_e2e.sh SCENARIO SAVER CYCLE_STATES
 # SCENARIO: covers-left, covers-right, covers-small-right (the layouts of x11_two_monitors.sh,
 # under openbox with tint2's panel on every monitor), covers-xinerama (two X screens joined by
-# Xinerama, no RandR), covers-no-wm (no window manager, no panel), changes.
+# Xinerama, no RandR), covers-no-wm (no window manager, no panel), pointer-other (the pointer
+# starting on the other monitor), changes.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11_desktop.sh"
@@ -51,10 +52,11 @@ saver_windows() {
 }
 covered() { [ "$(saver_windows)" = "$(monitors | sort)" ]; }
 
-# within MS WHAT COMMAND...: COMMAND succeeds within MS milliseconds (looked at every 50 ms);
-# says how long it took.
+# within MS WHAT COMMAND...: COMMAND succeeds in a look started within MS milliseconds (every
+# 50 ms; twice the time under the sanitizers); says how long it took.
 within() {
   local ms=$1 what=$2
+  [ -z "${VORLENDAZE_SANITIZE:-}" ] || ms=$((ms * 2))
   shift 2
   local start now
   start=$(date +%s%N)
@@ -115,14 +117,36 @@ expect_same_pass() {
   wait_until 60 same_pass || fail "$1: no three passes alike on $(monitors | wc -l) monitors (last: $(states_on_monitors | tr '\n' ' '))"
 }
 
+# cursor_drawn: whether the server draws a pointer image with any pixel not fully transparent
+# where the pointer is (XFixes' cursor image, through ctypes).
+cursor_drawn() {
+  python3 - <<'PY'
+import ctypes, sys
+x11, xfixes = ctypes.CDLL('libX11.so.6'), ctypes.CDLL('libXfixes.so.3')
+class Image(ctypes.Structure):
+    _fields_ = [('x', ctypes.c_short), ('y', ctypes.c_short), ('width', ctypes.c_ushort), ('height', ctypes.c_ushort),
+                ('xhot', ctypes.c_ushort), ('yhot', ctypes.c_ushort), ('serial', ctypes.c_ulong),
+                ('pixels', ctypes.POINTER(ctypes.c_ulong)), ('atom', ctypes.c_ulong), ('name', ctypes.c_char_p)]
+x11.XOpenDisplay.restype = ctypes.c_void_p
+xfixes.XFixesQueryVersion.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(Image)
+display = x11.XOpenDisplay(None)
+major, minor = ctypes.c_int(4), ctypes.c_int(0)
+xfixes.XFixesQueryVersion(display, ctypes.byref(major), ctypes.byref(minor))
+image = xfixes.XFixesGetCursorImage(display).contents
+sys.exit(0 if any(image.pixels[i] >> 24 for i in range(image.width * image.height)) else 1)
+PY
+}
+
 panels_hidden() { [ -z "$(viewable_docks)" ]; }
 two_panels() { [ "$(viewable_docks | wc -l)" -ge 2 ]; }
 
-# start_show_mode: the pointer on the primary 60 pixels in from its corner, the saver started,
-# every monitor covered.
+# start_show_mode [N]: the pointer on the primary (the Nth monitor) 60 pixels in from its corner,
+# the saver started, every monitor covered.
 start_show_mode() {
   local w h x y
-  read -r w h x y < <(monitors | head -n1)
+  read -r w h x y < <(monitors | head -n "${1:-1}" | tail -n1)
   xdotool mousemove $((x + 60)) $((y + 60))
   start_saver
   wait_until 15 covered || fail "the saver's windows ($(saver_windows | tr '\n' ';')) are not the monitors ($(monitors | tr '\n' ';')): $(cat "$desktop_dir/saver.err")"
@@ -140,6 +164,7 @@ case $scenario in
     wait_until 15 two_panels || fail "tint2 shows no panel on each monitor"
     start_show_mode
     wait_until 10 panels_hidden || fail "a panel stays mapped: $(viewable_docks)"
+    wait_until 10 eval '! cursor_drawn' || fail "the pointer is drawn over the primary's window"
     expect_same_pass "${scenario#covers-}"
     saver_running || fail "the saver ended: $(cat "$desktop_dir/saver.err")"
     end_with_key "$scenario"
@@ -153,6 +178,26 @@ case $scenario in
     expect_same_pass "Xinerama"
     end_with_key "$scenario"
     wait_until 10 two_panels || fail "the panels are not back"
+    ;;
+  pointer-other)
+    # The pointer starts on the other monitor: its square lies there, the pointer hidden there
+    # as on the primary; moving inside goes on. That monitor switched off, the server puts the
+    # pointer at the edge of what is left, which is no motion of the user's: the square follows
+    # it there, and leaving it then ends the saver.
+    desktop_start_panel
+    cursor_drawn || fail "no pointer drawn before the saver starts"
+    start_show_mode 2
+    wait_until 10 eval '! cursor_drawn' || fail "the pointer is drawn over the other monitor's window"
+    xdotool mousemove 1990 70  # started at (1980, 60)
+    expect_still_running 1 "moved inside the square on the other monitor"
+    xrandr --output DUMMY1 --off
+    within 1000 "the pointer's monitor switched off, its window gone" covered
+    expect_still_running 1 "the pointer's monitor switched off"
+    [ "$(xdotool getmouselocation | cut -d' ' -f1-2)" = "x:1919 y:70" ] || fail "the pointer is at $(xdotool getmouselocation)"
+    xdotool mousemove 1910 75
+    expect_still_running 1 "moved inside the square where the server put the pointer"
+    xdotool mousemove 1880 70
+    expect_exit 0 5 "moved out of the square"
     ;;
   covers-no-wm)
     start_show_mode
