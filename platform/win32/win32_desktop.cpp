@@ -1,5 +1,5 @@
-// The desktop around the program: the primary display, the pointer, the taskbar, and host
-// windows named by handle.
+// The desktop around the program: the pointer, the taskbar, and host windows named by handle
+// (its displays: win32_displays.cpp).
 #include <algorithm>
 #include <vector>
 
@@ -8,42 +8,7 @@
 
 namespace vorlendaze::platform::win32 {
 
-namespace {
-
-BOOL CALLBACK AddMonitor(HMONITOR handle, HDC, LPRECT, LPARAM data) {
-  auto& monitors = *reinterpret_cast<std::vector<Monitor>*>(data);
-  MONITORINFOEXW info{};
-  info.cbSize = sizeof info;
-  if (!GetMonitorInfoW(handle, &info)) return TRUE;
-  DEVMODEW mode{};
-  mode.dmSize = sizeof mode;
-  // 0 and 1 stand for the hardware's default rate.
-  const double hz = EnumDisplaySettingsW(info.szDevice, ENUM_CURRENT_SETTINGS, &mode) && mode.dmDisplayFrequency > 1
-                        ? double(mode.dmDisplayFrequency)
-                        : 0.0;
-  const bool primary = (info.dwFlags & MONITORINFOF_PRIMARY) != 0;
-  const Monitor monitor{ToRect(info.rcMonitor), hz, 1.0, primary};
-  if (primary)
-    monitors.insert(monitors.begin(), monitor);
-  else
-    monitors.push_back(monitor);
-  return TRUE;
-}
-
-}  // namespace
-
 Capabilities Win32Backend::DesktopCapabilities() { return Capabilities{}; }
-
-std::vector<Monitor> Win32Backend::Monitors() {
-  // Real pixels: the manifest makes the process DPI-aware, so nothing is scaled; the primary
-  // monitor's top-left is (0, 0) of the virtual screen.
-  std::vector<Monitor> monitors;
-  EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
-  if (monitors.empty() || !monitors.front().primary)
-    monitors.insert(monitors.begin(),
-                    Monitor{Rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, 0, 1.0, true});
-  return monitors;
-}
 
 std::optional<Point> Win32Backend::CursorPos() {
   POINT p{};
