@@ -185,6 +185,7 @@ class Win32Backend final : public Backend {
   std::map<RegionId, RegionRecord> regions_;
   std::deque<PendingEvent> pending_;
   std::vector<HWND> hidden_taskbars_;
+  std::vector<HWND> hidden_other_taskbars_;  // those of the other monitors, among them
   TaskbarWatch taskbar_watch_;  // shows hidden_taskbars_ should this process be killed
   HWND last_active_ = nullptr;        // the program's focused window, for Activated
   HWND foreign_keys_for_ = nullptr;   // the window covering the display, given others' keys

@@ -23,17 +23,32 @@ TaskbarId Win32Backend::FindTaskbar() {
 void Win32Backend::ShowTaskbar(TaskbarId taskbar, bool visible) {
   const HWND hwnd = ToHwnd(taskbar);
   if (hwnd == nullptr) return;
-  // Remembered so that every way out (destructor, crash, session end) shows it again.
-  const auto known = std::find(hidden_taskbars_.begin(), hidden_taskbars_.end(), hwnd);
+  // The taskbars Windows shows on the other monitors go and come back with the main one.
+  std::vector<HWND> bars{hwnd};
   if (visible) {
-    if (known != hidden_taskbars_.end()) hidden_taskbars_.erase(known);
-    if (hidden_taskbars_.empty()) taskbar_watch_.Stop();
-  } else if (known == hidden_taskbars_.end()) {
-    hidden_taskbars_.push_back(hwnd);
-    // A kill leaves no code of ours to show it: another process waits for that.
-    taskbar_watch_.Watch(hidden_taskbars_);
+    bars.insert(bars.end(), hidden_other_taskbars_.begin(), hidden_other_taskbars_.end());
+    hidden_other_taskbars_.clear();
+  } else {
+    for (HWND other = nullptr; (other = FindWindowExW(nullptr, other, L"Shell_SecondaryTrayWnd", nullptr)) != nullptr;) {
+      if (!::IsWindowVisible(other)) continue;
+      bars.push_back(other);
+      hidden_other_taskbars_.push_back(other);
+    }
   }
-  ::ShowWindow(hwnd, visible ? SW_SHOW : SW_HIDE);
+  // Remembered so that every way out (destructor, crash, session end) shows them again.
+  bool more_hidden = false;
+  for (const HWND bar : bars) {
+    const auto known = std::find(hidden_taskbars_.begin(), hidden_taskbars_.end(), bar);
+    if (visible && known != hidden_taskbars_.end()) hidden_taskbars_.erase(known);
+    if (!visible && known == hidden_taskbars_.end()) {
+      hidden_taskbars_.push_back(bar);
+      more_hidden = true;
+    }
+    ::ShowWindow(bar, visible ? SW_SHOW : SW_HIDE);
+  }
+  // A kill leaves no code of ours to show them: another process waits for that.
+  if (more_hidden) taskbar_watch_.Watch(hidden_taskbars_);
+  if (hidden_taskbars_.empty()) taskbar_watch_.Stop();
 }
 
 void Win32Backend::RestoreTaskbars() {
@@ -41,6 +56,7 @@ void Win32Backend::RestoreTaskbars() {
     if (IsWindow(hwnd)) ::ShowWindow(hwnd, SW_SHOW);
   }
   hidden_taskbars_.clear();
+  hidden_other_taskbars_.clear();
   taskbar_watch_.Stop();
 }
 
