@@ -24,7 +24,7 @@ winpath() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 
 # The hue cycle's states of the picture, as the native build computes them (the engine digest
 # shows the Windows build's colours are the same).
-cd "$root"
+cd "$root" || exit 1
 [ -f build/build.ninja ] || cmake --preset native >/dev/null
 cmake --build build --target x11_cycle_states -j2 >/dev/null || { echo "cannot build x11_cycle_states" >&2; exit 1; }
 cycle_states=$(find "$root/build" -name x11_cycle_states -type f -perm -u+x | head -n1)
@@ -64,11 +64,14 @@ Xorg -displayfd 3 -config "$work/xorg.conf" -noreset -nolisten tcp -logfile "$wo
 xorg=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "Xorg did not start: $(tail -5 "$work/xorg.log")" >&2; exit 1; }
-export DISPLAY=:$(head -n1 "$work/display")
+DISPLAY=:$(head -n1 "$work/display")
+export DISPLAY
 for _ in $(seq 100); do xrandr >/dev/null 2>&1 && break; sleep 0.1; done
 openbox >"$work/openbox.log" 2>&1 &
 wm=$!
-export WINEPREFIX=$build/wineprefix-displays WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
+source "$root/tests/win32/wine_desktop.sh"
+export WINEPREFIX=$build/wineprefix-displays
+wine_desktop_environment
 cleanup() {
   [ -n "${HOST_PID:-}" ] && { echo quit >&"${HOST[1]}"; } 2>/dev/null
   wineserver -k 2>/dev/null || true
@@ -88,13 +91,7 @@ two_monitors() {
 one_monitor() { xrandr --output DUMMY1 --off --output DUMMY0 --primary && xrandr >/dev/null; }
 two_monitors || { echo "the X server has no second output: $(xrandr)" >&2; exit 1; }
 
-if [ ! -e "$WINEPREFIX/.vorlendaze-prefix" ]; then
-  rm -rf "$WINEPREFIX"
-  echo "Creating the Wine prefix $WINEPREFIX (once)" >&2
-  timeout 300 wineboot -i >>"$log" 2>&1
-  timeout 120 wineserver -w
-  touch "$WINEPREFIX/.vorlendaze-prefix"
-fi
+wine_desktop_prefix "$log"
 wineserver -p >>"$log" 2>&1 </dev/null
 
 coproc HOST { exec wine "$build/bin/vorlendaze_test_host.exe" 2>>"$log"; }
@@ -167,9 +164,9 @@ same_pass() {
 # looks WHAT DISPLAY...: of 10 screenshots, most show an exact state on each display, the same
 # pass on all of them, and the states move on.
 looks() {
-  local what=$1 i states seen=0 firsts=()
+  local what=$1 states seen=0 firsts=()
   shift
-  for i in $(seq 10); do
+  for _ in $(seq 10); do
     states=$(states_now "$@")
     # shellcheck disable=SC2086
     if same_pass $states; then seen=$((seen + 1)); firsts+=("${states// //}"); fi

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/win32/monitor_list.h"
+
 namespace {
 
 constexpr COLORREF kHostColour = RGB(1, 2, 3);  // a colour no saver pixel is expected to have
@@ -312,23 +314,8 @@ std::string SaverWindows() {
 
 // The monitors as this process sees them, primary first.
 std::string Monitors() {
-  std::vector<std::string> found;
-  EnumDisplayMonitors(
-      nullptr, nullptr,
-      [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
-        MONITORINFO info{};
-        info.cbSize = sizeof info;
-        GetMonitorInfoW(monitor, &info);
-        auto& list = *reinterpret_cast<std::vector<std::string>*>(data);
-        if ((info.dwFlags & MONITORINFOF_PRIMARY) != 0)
-          list.insert(list.begin(), RectText(info.rcMonitor));
-        else
-          list.push_back(RectText(info.rcMonitor));
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
   std::string text;
-  for (const std::string& r : found) text += (text.empty() ? "" : "|") + r;
+  for (const RECT& r : vorlendaze::platform::win32::MonitorsPrimaryFirst()) text += (text.empty() ? "" : "|") + RectText(r);
   return text;
 }
 

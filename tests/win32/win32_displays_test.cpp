@@ -9,6 +9,8 @@
 
 #include "platform/win32/win32_factory.h"
 #include "platform/win32/win32_handles.h"
+#include "tests/win32/monitor_list.h"
+#include "tests/win32/pointer.h"
 #include "tests/win32/win32_window_fixture.h"
 
 namespace vorlendaze::platform::win32 {
@@ -16,20 +18,7 @@ namespace {
 
 std::vector<Rect> WindowsOwnMonitors() {
   std::vector<Rect> found;
-  EnumDisplayMonitors(
-      nullptr, nullptr,
-      [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
-        MONITORINFO info{};
-        info.cbSize = sizeof info;
-        GetMonitorInfoW(monitor, &info);
-        auto& list = *reinterpret_cast<std::vector<Rect>*>(data);
-        if ((info.dwFlags & MONITORINFOF_PRIMARY) != 0)
-          list.insert(list.begin(), ToRect(info.rcMonitor));
-        else
-          list.push_back(ToRect(info.rcMonitor));
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  for (const RECT& r : MonitorsPrimaryFirst()) found.push_back(ToRect(r));
   return found;
 }
 
@@ -98,7 +87,7 @@ TEST_F(Win32Displays, AMaximizedWindowCoversTheDisplayHoldingItsCentre) {
 TEST_F(Win32Displays, ADisplayChangeIsNoPointerMovement) {
   const WindowId window = ShowMainWindow();
   const Rect display = backend.Monitors().front().bounds;
-  ASSERT_TRUE(SetCursorPos(200, 200));
+  PutPointer(200, 200);
   const RegionId region = backend.CreateTrackingRegion(window, Rect{185, 185, 215, 215});
   Settle();
   ASSERT_EQ(events.Pointer(), std::vector<std::string>{"entered " + std::to_string(region)});
@@ -113,7 +102,7 @@ TEST_F(Win32Displays, ADisplayChangeIsNoPointerMovement) {
   EXPECT_EQ(WindowRectOf(Hwnd(window)), display);
   // Still a region like any other: the pointer is in it again, and a real move out leaves.
   EXPECT_EQ(events.Count("entered " + std::to_string(region)), 1);
-  ASSERT_TRUE(SetCursorPos(260, 200));
+  PutPointer(260, 200);
   Settle();
   EXPECT_EQ(events.Count("left " + std::to_string(region)), 1) << ::testing::PrintToString(events.heard);
 }
