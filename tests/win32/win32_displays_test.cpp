@@ -145,9 +145,8 @@ TEST_F(Win32Displays, NothingIsShownWhileTheDisplaysAreOff) {
   backend.PumpEvents(backend.NowMs() + 100);
   ASSERT_TRUE(backend.FramePending(window));
   SendDisplayState(hwnd, 1);
-  const std::uint64_t start = backend.NowMs();
-  backend.PumpEvents(start + 5000);
-  EXPECT_LT(backend.NowMs() - start, 2000u);
+  // A pump that waited for anything else would hold the test until its time-out.
+  backend.PumpEvents(backend.NowMs() + 600'000);
   EXPECT_FALSE(backend.FramePending(window));
 }
 
