@@ -101,6 +101,11 @@ class Win32Backend final : public Backend {
     // The refresh rate of the monitor it is on (0: the monitor does not say), asked again once
     // it moved or a display changed.
     std::optional<double> refresh_hz;
+    // Where the toolkit put it (client area, screen coordinates): a maximized top-level window
+    // covers the display holding its centre, also after the displays changed.
+    Rect bounds;
+    bool maximized = false;
+    HPOWERNOTIFY display_power = nullptr;  // tells it when the displays switch off and on
   };
 
   struct RegionRecord {
@@ -127,6 +132,25 @@ class Win32Backend final : public Backend {
   WindowRecord* Find(WindowId window);
   void Queue(WindowId window, EventKind kind, std::uint32_t value = 0);
   bool DeliverPending();
+
+  // win32_displays.cpp
+  // The display a maximized top-level window covers, or nothing when none holds its centre
+  // (its display went: the toolkit drops it).
+  std::optional<Rect> DisplayCovered(const WindowRecord& window);
+  void CoverDisplay(WindowRecord& window, const Rect& display);
+  void ListenToDisplayPower(WindowRecord& window);
+  void StopListeningToDisplayPower(WindowRecord& window);
+  void DisplayPowerChanged(const POWERBROADCAST_SETTING& setting);
+  // A display came, went or changed (`via` hears it for the toolkit): the pointer's place
+  // changes with the layout, which is no movement, so the regions forget that they held it
+  // (the next look at the pointer tells again); the windows follow in this pump.
+  void DisplaysChangedNow(WindowRecord& via);
+  // Looks at the displays now (at most twice a second unless `now`): Wine changes them as its
+  // X server's change without sending WM_DISPLAYCHANGE. True when they had changed.
+  bool LookAtDisplays(bool now);
+  std::optional<std::uint64_t> NextDisplayLookMs();
+  // After a display came, went or changed: every maximized window onto its display again.
+  void FollowDisplays();
 
   // win32_program.cpp: the window an error box belongs to, if one shows.
   HWND VisibleTopLevelWindow();
@@ -161,10 +185,18 @@ class Win32Backend final : public Backend {
   std::map<RegionId, RegionRecord> regions_;
   std::deque<PendingEvent> pending_;
   std::vector<HWND> hidden_taskbars_;
+  std::vector<HWND> hidden_other_taskbars_;  // those of the other monitors, among them
   TaskbarWatch taskbar_watch_;  // shows hidden_taskbars_ should this process be killed
   HWND last_active_ = nullptr;        // the program's focused window, for Activated
   HWND foreign_keys_for_ = nullptr;   // the window covering the display, given others' keys
   bool pointer_check_pending_ = false;  // windows or regions moved under a still pointer
+  bool displays_changed_ = false;       // maximized windows to be put on their displays again
+  std::optional<std::vector<Monitor>> known_displays_;  // as last looked at
+  std::uint64_t next_display_look_ms_ = 0;
+  // Every display is switched off: no frame is shown, so none is drawn. Once one is back,
+  // the frames waiting count as shown.
+  bool displays_off_ = false;
+  bool displays_woke_ = false;
   WindowId next_window_ = 1;
   RegionId next_region_ = 1;
   HANDLE frame_timer_ = nullptr;

@@ -1,5 +1,5 @@
-// The desktop around the program: the primary display, the pointer, the taskbar, and host
-// windows named by handle.
+// The desktop around the program: the pointer, the taskbar, and host windows named by handle
+// (its displays: win32_displays.cpp).
 #include <algorithm>
 #include <vector>
 
@@ -8,42 +8,7 @@
 
 namespace vorlendaze::platform::win32 {
 
-namespace {
-
-BOOL CALLBACK AddMonitor(HMONITOR handle, HDC, LPRECT, LPARAM data) {
-  auto& monitors = *reinterpret_cast<std::vector<Monitor>*>(data);
-  MONITORINFOEXW info{};
-  info.cbSize = sizeof info;
-  if (!GetMonitorInfoW(handle, &info)) return TRUE;
-  DEVMODEW mode{};
-  mode.dmSize = sizeof mode;
-  // 0 and 1 stand for the hardware's default rate.
-  const double hz = EnumDisplaySettingsW(info.szDevice, ENUM_CURRENT_SETTINGS, &mode) && mode.dmDisplayFrequency > 1
-                        ? double(mode.dmDisplayFrequency)
-                        : 0.0;
-  const bool primary = (info.dwFlags & MONITORINFOF_PRIMARY) != 0;
-  const Monitor monitor{ToRect(info.rcMonitor), hz, 1.0, primary};
-  if (primary)
-    monitors.insert(monitors.begin(), monitor);
-  else
-    monitors.push_back(monitor);
-  return TRUE;
-}
-
-}  // namespace
-
 Capabilities Win32Backend::DesktopCapabilities() { return Capabilities{}; }
-
-std::vector<Monitor> Win32Backend::Monitors() {
-  // Real pixels: the manifest makes the process DPI-aware, so nothing is scaled; the primary
-  // monitor's top-left is (0, 0) of the virtual screen.
-  std::vector<Monitor> monitors;
-  EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
-  if (monitors.empty() || !monitors.front().primary)
-    monitors.insert(monitors.begin(),
-                    Monitor{Rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, 0, 1.0, true});
-  return monitors;
-}
 
 std::optional<Point> Win32Backend::CursorPos() {
   POINT p{};
@@ -58,17 +23,32 @@ TaskbarId Win32Backend::FindTaskbar() {
 void Win32Backend::ShowTaskbar(TaskbarId taskbar, bool visible) {
   const HWND hwnd = ToHwnd(taskbar);
   if (hwnd == nullptr) return;
-  // Remembered so that every way out (destructor, crash, session end) shows it again.
-  const auto known = std::find(hidden_taskbars_.begin(), hidden_taskbars_.end(), hwnd);
+  // The taskbars Windows shows on the other monitors go and come back with the main one.
+  std::vector<HWND> bars{hwnd};
   if (visible) {
-    if (known != hidden_taskbars_.end()) hidden_taskbars_.erase(known);
-    if (hidden_taskbars_.empty()) taskbar_watch_.Stop();
-  } else if (known == hidden_taskbars_.end()) {
-    hidden_taskbars_.push_back(hwnd);
-    // A kill leaves no code of ours to show it: another process waits for that.
-    taskbar_watch_.Watch(hidden_taskbars_);
+    bars.insert(bars.end(), hidden_other_taskbars_.begin(), hidden_other_taskbars_.end());
+    hidden_other_taskbars_.clear();
+  } else {
+    for (HWND other = nullptr; (other = FindWindowExW(nullptr, other, L"Shell_SecondaryTrayWnd", nullptr)) != nullptr;) {
+      if (!::IsWindowVisible(other)) continue;
+      bars.push_back(other);
+      hidden_other_taskbars_.push_back(other);
+    }
   }
-  ::ShowWindow(hwnd, visible ? SW_SHOW : SW_HIDE);
+  // Remembered so that every way out (destructor, crash, session end) shows them again.
+  bool more_hidden = false;
+  for (const HWND bar : bars) {
+    const auto known = std::find(hidden_taskbars_.begin(), hidden_taskbars_.end(), bar);
+    if (visible && known != hidden_taskbars_.end()) hidden_taskbars_.erase(known);
+    if (!visible && known == hidden_taskbars_.end()) {
+      hidden_taskbars_.push_back(bar);
+      more_hidden = true;
+    }
+    ::ShowWindow(bar, visible ? SW_SHOW : SW_HIDE);
+  }
+  // A kill leaves no code of ours to show them: another process waits for that.
+  if (more_hidden) taskbar_watch_.Watch(hidden_taskbars_);
+  if (hidden_taskbars_.empty()) taskbar_watch_.Stop();
 }
 
 void Win32Backend::RestoreTaskbars() {
@@ -76,6 +56,7 @@ void Win32Backend::RestoreTaskbars() {
     if (IsWindow(hwnd)) ::ShowWindow(hwnd, SW_SHOW);
   }
   hidden_taskbars_.clear();
+  hidden_other_taskbars_.clear();
   taskbar_watch_.Stop();
 }
 

@@ -42,6 +42,8 @@ void Win32Backend::PumpEvents(std::optional<std::uint64_t> wait_until_ms) {
       if (message.message == WM_QUIT) continue;  // the toolkit decides when the program ends
       DispatchMessageW(&message);
     }
+    LookAtDisplays(false);
+    if (displays_changed_) FollowDisplays();
     const bool frame_shown = ShowDueFrames();
     if (pointer_check_pending_) CheckPointerNow();
     const bool pointer_taken_away = CheckPointerTakenAway();
@@ -51,6 +53,8 @@ void Win32Backend::PumpEvents(std::optional<std::uint64_t> wait_until_ms) {
     std::uint64_t wait_ms = *wait_until_ms - now;
     // No message tells when a pointer over someone else's window moves: look again soon.
     if (pointer_taken_away) wait_ms = std::min<std::uint64_t>(wait_ms, kLookAgainMs);
+    if (const std::optional<std::uint64_t> look = NextDisplayLookMs())
+      wait_ms = std::min<std::uint64_t>(wait_ms, *look > now ? *look - now : 0);
     const DWORD timeout = DWORD(std::min<std::uint64_t>(wait_ms, INFINITE - 1));
     // The frame waited for is due: the toolkit looks at it again.
     if (WaitForMessagesOrFrame(timeout) == WAIT_OBJECT_0 && NextFrameWakeQpc()) return;

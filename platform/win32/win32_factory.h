@@ -11,6 +11,10 @@ namespace vorlendaze::platform::win32 {
 
 std::unique_ptr<Backend> MakeWin32Backend();
 
+// Show mode runs once in a session: false while another process has it (two idle launchers,
+// a restart race). Taken for the rest of the process's life.
+bool TakeShowModeLock();
+
 // The program's arguments after its name, UTF-8, from the wide command line.
 std::vector<std::string> CommandLineArguments();
 

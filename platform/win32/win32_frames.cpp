@@ -80,10 +80,16 @@ void Win32Backend::FramePresented(WindowRecord& window) {
 
 bool Win32Backend::FramePending(WindowId id) {
   const WindowRecord* window = Find(id);
-  return window != nullptr && window->frame_pending;
+  // With every display off nothing is shown, so nothing new is drawn.
+  return window != nullptr && (window->frame_pending || displays_off_);
 }
 
 bool Win32Backend::ShowDueFrames() {
+  if (displays_off_) return false;
+  if (displays_woke_) {
+    displays_woke_ = false;
+    return true;
+  }
   // Every pump comes here: the desktop is asked about composition only when a frame waits.
   if (std::none_of(windows_.begin(), windows_.end(), [](const auto& entry) { return entry.second->frame_pending; }))
     return false;
@@ -112,6 +118,7 @@ bool Win32Backend::ShowDueFrames() {
 
 std::optional<std::int64_t> Win32Backend::NextFrameWakeQpc() {
   std::optional<std::int64_t> next;
+  if (displays_off_) return next;  // only a message wakes it
   const std::int64_t early = DesktopComposes() ? refresh_ticks_ / 2 : 0;
   for (const auto& [id, window] : windows_) {
     if (!window->frame_pending) continue;

@@ -48,6 +48,8 @@ void Win32Backend::PointerAt(WindowRecord& window, POINT client) {
     if (region.window != window.id) continue;
     const bool inside = Contains(region.bounds, client);
     if (inside == region.inside) continue;
+    // Left because the displays changed under a still pointer: no leave at all.
+    if (!inside && LookAtDisplays(true)) return;
     region.inside = inside;
     Queue(window.id, inside ? EventKind::PointerEntered : EventKind::PointerLeft, id);
   }
@@ -65,6 +67,7 @@ void Win32Backend::PointerGone(WindowRecord& window) {
       region.taken_away = true;
       continue;
     }
+    if (LookAtDisplays(true)) return;
     region.inside = false;
     region.taken_away = false;
     Queue(window.id, EventKind::PointerLeft, id);
@@ -81,6 +84,7 @@ bool Win32Backend::CheckPointerTakenAway() {
     POINT client = screen;
     if (window == nullptr || window->hwnd == nullptr || !known || !ScreenToClient(window->hwnd, &client)) continue;
     if (!Contains(region.bounds, client)) {
+      if (LookAtDisplays(true)) return false;
       region.taken_away = false;
       region.inside = false;
       Queue(window->id, EventKind::PointerLeft, id);

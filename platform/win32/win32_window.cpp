@@ -116,10 +116,20 @@ LRESULT Win32Backend::HandleMessage(WindowRecord& window, UINT message, WPARAM w
       }
       break;
     case WM_DISPLAYCHANGE:
-      // A mode chosen, a monitor plugged: another rate, perhaps another size to cover. Only
-      // top-level windows hear it; the toolkit decides whether the window follows.
-      window.refresh_hz.reset();
-      Queue(window.id, EventKind::DisplaysChanged);
+      // A mode chosen, a monitor plugged or unplugged: another rate, perhaps other displays to
+      // cover. Only top-level windows hear it; the toolkit decides whether the window follows.
+      DisplaysChangedNow(window);
+      break;
+    case WM_DPICHANGED:
+      // Per-monitor aware, the window keeps its pixels: the display it covers is placed again,
+      // not scaled to Windows' suggestion.
+      DisplaysChangedNow(window);
+      return 0;
+    case WM_POWERBROADCAST:
+      if (wparam == PBT_POWERSETTINGCHANGE && lparam != 0) {
+        DisplayPowerChanged(*reinterpret_cast<const POWERBROADCAST_SETTING*>(lparam));
+        return TRUE;
+      }
       break;
     case WM_MOVE:
       window.refresh_hz.reset();  // perhaps onto another monitor
@@ -167,6 +177,7 @@ WindowId Win32Backend::CreateWindow(const WindowParams& params) {
 
   RECT frame{params.bounds.left, params.bounds.top, params.bounds.right, params.bounds.bottom};
   AdjustWindowRectEx(&frame, record->style, FALSE, record->ex_style);
+  record->bounds = params.bounds;
   WindowRecord* raw = record.get();
   windows_.emplace(raw->id, std::move(record));
   const HWND hwnd = CreateWindowExW(raw->ex_style, kWindowClass, Widen(params.caption).c_str(),
@@ -177,6 +188,7 @@ WindowId Win32Backend::CreateWindow(const WindowParams& params) {
     windows_.erase(raw->id);
     return 0;
   }
+  ListenToDisplayPower(*raw);
   return raw->id;
 }
 
@@ -188,6 +200,7 @@ void Win32Backend::DestroyWindow(WindowId window) {
     StopForeignKeyWatch();
     foreign_keys_for_ = nullptr;
   }
+  StopListeningToDisplayPower(*record);
   if (record->hwnd != nullptr) ::DestroyWindow(record->hwnd);
   ReleaseBuffer(record->buffer);
   for (auto it = regions_.begin(); it != regions_.end();) {
@@ -211,18 +224,16 @@ void Win32Backend::ShowWindow(WindowId window, bool maximized) {
     }
     ::ShowWindow(hwnd, SW_SHOWNA);
   } else {
-    ::ShowWindow(hwnd, maximized ? SW_SHOWMAXIMIZED : SW_SHOW);
-    const Size display = PrimaryDisplaySize();
-    RECT r{};
-    ::GetWindowRect(hwnd, &r);
-    if (maximized && ToRect(r) != Rect{0, 0, display.width, display.height}) {
-      SetWindowPos(hwnd, nullptr, 0, 0, display.width, display.height,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    record->maximized = maximized;
+    // The first window over a display has the keyboard; those shown after it on the other
+    // displays only cover theirs, and their keys are the same form's.
+    const bool keys_elsewhere = foreign_keys_for_ != nullptr && foreign_keys_for_ != hwnd && IsWindow(foreign_keys_for_);
+    ::ShowWindow(hwnd, keys_elsewhere ? SW_SHOWNOACTIVATE : maximized ? SW_SHOWMAXIMIZED : SW_SHOW);
+    if (maximized) CoverDisplay(*record, DisplayHolding(record->bounds));
     // Started by a program that is not in the foreground (a scheduled task, a script), the
     // window may be refused the keyboard: the keys pressed meanwhile still reach it.
-    TakeForeground(hwnd);
-    if ((record->ex_style & WS_EX_TOPMOST) != 0 && foreign_keys_for_ != hwnd) {
+    if (!keys_elsewhere) TakeForeground(hwnd);
+    if ((record->ex_style & WS_EX_TOPMOST) != 0 && foreign_keys_for_ == nullptr) {
       StartForeignKeyWatch(hwnd);
       foreign_keys_for_ = hwnd;
     }
@@ -234,6 +245,7 @@ void Win32Backend::ShowWindow(WindowId window, bool maximized) {
 void Win32Backend::SetBounds(WindowId window, const Rect& bounds) {
   WindowRecord* record = Find(window);
   if (record == nullptr || record->hwnd == nullptr) return;
+  record->bounds = bounds;
   RECT frame{bounds.left, bounds.top, bounds.right, bounds.bottom};
   AdjustWindowRectEx(&frame, DWORD(GetWindowLongPtrW(record->hwnd, GWL_STYLE)), FALSE,
                      DWORD(GetWindowLongPtrW(record->hwnd, GWL_EXSTYLE)));
@@ -281,6 +293,7 @@ bool Win32Backend::SetParent(WindowId window, NativeHandle host) {
     return false;
   }
   record->style = DWORD(GetWindowLongPtrW(hwnd, GWL_STYLE));
+  record->maximized = false;  // "maximized" fills the host from now on
   SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   pointer_check_pending_ = true;

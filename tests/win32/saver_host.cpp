@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/win32/monitor_list.h"
+
 namespace {
 
 constexpr COLORREF kHostColour = RGB(1, 2, 3);  // a colour no saver pixel is expected to have
@@ -290,6 +292,61 @@ HWND FindSaverOfAnyProcess() {
   return found;
 }
 
+// Every shown top-level window of the saver, left to right: "L T R B|L T R B...".
+std::string SaverWindows() {
+  std::vector<RECT> found;
+  EnumWindows(
+      [](HWND hwnd, LPARAM data) -> BOOL {
+        wchar_t name[64] = {};
+        GetClassNameW(hwnd, name, 64);
+        if (!OwnedBySaver(hwnd) || !IsWindowVisible(hwnd) || std::wstring(name) != L"VorlendazeWindow") return TRUE;
+        RECT r{};
+        GetWindowRect(hwnd, &r);
+        reinterpret_cast<std::vector<RECT>*>(data)->push_back(r);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  std::sort(found.begin(), found.end(), [](const RECT& x, const RECT& y) { return x.left < y.left; });
+  std::string text;
+  for (const RECT& r : found) text += (text.empty() ? "" : "|") + RectText(r);
+  return text.empty() ? "none" : text;
+}
+
+// The monitors as this process sees them, primary first.
+std::string Monitors() {
+  std::string text;
+  for (const RECT& r : vorlendaze::platform::win32::MonitorsPrimaryFirst()) text += (text.empty() ? "" : "|") + RectText(r);
+  return text;
+}
+
+// Another saver beside the one watched, as a second idle launcher would start it: how it
+// ended within the time, or "running" (and then it is ended).
+std::string RunSecond(int timeout_ms, const std::string& arguments_utf8) {
+  std::wstring arguments = Widen(arguments_utf8);
+  const std::wstring host = std::to_wstring(reinterpret_cast<std::uintptr_t>(g_host));
+  for (std::size_t at; (at = arguments.find(L"{host}")) != std::wstring::npos;) arguments.replace(at, 6, host);
+  std::wstring command_line = L"\"" + g_program + L"\" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION second{};
+  if (!CreateProcessW(g_program.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, L"C:\\",
+                      &startup, &second)) {
+    return "error " + std::to_string(GetLastError());
+  }
+  std::string result = "running";
+  if (WaitForSingleObject(second.hProcess, DWORD(timeout_ms)) == WAIT_OBJECT_0) {
+    DWORD code = 0;
+    GetExitCodeProcess(second.hProcess, &code);
+    result = "exited " + std::to_string(code);
+  } else {
+    TerminateProcess(second.hProcess, 99);
+    WaitForSingleObject(second.hProcess, 5000);
+  }
+  CloseHandle(second.hProcess);
+  CloseHandle(second.hThread);
+  return result;
+}
+
 std::string Start(const std::string& arguments_utf8) {
   ForgetSaver();
   std::wstring arguments = Widen(arguments_utf8);
@@ -344,6 +401,27 @@ std::string Handle(const std::string& line) {
     GetWindowRect(w, &r);
     return "window " + RectText(r);
   }
+  if (command == "windows") return "windows " + SaverWindows();
+  // The time, then the rest of the line as it stands.
+  int ms = 0;
+  std::string tail;
+  {
+    std::istringstream timed(rest);
+    timed >> ms;
+    std::getline(timed >> std::ws, tail);
+  }
+  if (command == "wait-windows") {  // ms expected: until the saver's windows are these
+    std::string now;
+    WaitFor(ms, [&] { return (now = SaverWindows()) == tail; });
+    return "windows " + now;
+  }
+  if (command == "monitors") return "monitors " + Monitors();
+  if (command == "wait-monitors") {  // ms expected: until Wine has taken the X server's new layout
+    std::string now;
+    WaitFor(ms, [&] { return (now = Monitors()) == tail; });
+    return "monitors " + now;
+  }
+  if (command == "second") return RunSecond(ms, tail);  // ms arguments: a second saver beside the first
   if (command == "wait-child") {  // ms
     const HWND w = WaitFor(a, [] {
       const HWND child = SaverChildOfHost();

@@ -56,6 +56,41 @@ TEST_F(Win32Taskbar, ATaskbarShownAgainIsNotTouchedAtTheEnd) {
   EXPECT_FALSE(IsWindowVisible(Taskbar()));
 }
 
+// Windows' taskbar on another monitor, as a window of its class (Wine's shell makes none).
+HWND MakeOtherMonitorsTaskbar() {
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof window_class;
+  window_class.lpfnWndProc = DefWindowProcW;
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.lpszClassName = L"Shell_SecondaryTrayWnd";
+  RegisterClassExW(&window_class);
+  return CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"Shell_SecondaryTrayWnd", L"", WS_POPUP | WS_VISIBLE,
+                         0, 700, 300, 40, nullptr, nullptr, window_class.hInstance, nullptr);
+}
+
+// The other monitors' taskbars are hidden with the main one and come back with it, also when
+// the backend ends with them hidden; one hidden by someone else before stays hidden.
+TEST_F(Win32Taskbar, TheOtherMonitorsTaskbarsGoAndComeWithTheMainOne) {
+  const HWND other = MakeOtherMonitorsTaskbar();
+  const HWND hidden_before = MakeOtherMonitorsTaskbar();
+  ASSERT_NE(other, nullptr);
+  ShowWindow(hidden_before, SW_HIDE);
+  for (const bool shown_by_backend_end : {false, true}) {
+    {
+      Win32Backend backend;
+      const TaskbarId taskbar = backend.FindTaskbar();
+      backend.ShowTaskbar(taskbar, false);
+      EXPECT_FALSE(IsWindowVisible(other)) << shown_by_backend_end;
+      if (!shown_by_backend_end) backend.ShowTaskbar(taskbar, true);
+    }
+    EXPECT_TRUE(IsWindowVisible(other)) << shown_by_backend_end;
+    EXPECT_TRUE(IsWindowVisible(Taskbar())) << shown_by_backend_end;
+    EXPECT_FALSE(IsWindowVisible(hidden_before)) << shown_by_backend_end;
+  }
+  DestroyWindow(other);
+  DestroyWindow(hidden_before);
+}
+
 // The program dying with the taskbar hidden, by a crash, an uncaught exception or killed with
 // no code of its own run (its watcher then shows it), in a child process; the taskbar is back
 // soon after it is gone.

@@ -2,8 +2,8 @@
 # a private Xvfb, a Wine prefix under BUILD_DIR (made once, kept for the next run) whose
 # default desktop is a 1024 x 768 virtual desktop with Wine's taskbar, and keeps that
 # desktop up until wine_desktop_stop. Exports DISPLAY, WINEPREFIX, WINEDEBUG.
-# Its parts serve a prefix of one's own (tests/win32/setup_e2e.sh): wine_desktop_environment,
-# wine_desktop_xvfb, wine_desktop_settings.
+# Its parts serve a prefix of one's own (tests/win32/setup_e2e.sh, displays_e2e.sh):
+# wine_desktop_environment, wine_desktop_xvfb, wine_desktop_prefix, wine_desktop_settings.
 
 WINE_DESKTOP_SIZE=${WINE_DESKTOP_SIZE:-1024x768}
 
@@ -28,6 +28,17 @@ wine_desktop_xvfb() {
   rm -f "$fd_file"
 }
 
+# $WINEPREFIX, made once and kept for the next run; Wine's output goes to $1.
+wine_desktop_prefix() {
+  local log=$1 ready=$WINEPREFIX/.vorlendaze-prefix
+  [ -e "$ready" ] && return 0
+  rm -rf "$WINEPREFIX"
+  echo "Creating the Wine prefix $WINEPREFIX (once)" >&2
+  timeout 300 wineboot -i >>"$log" 2>&1
+  timeout 120 wineserver -w
+  touch "$ready"
+}
+
 # The default desktop of $WINEPREFIX: virtual, named "shell" (which gives it Wine's taskbar);
 # a crash prints its backtrace instead of waiting in a dialog. Wine's output goes to $1.
 wine_desktop_settings() {
@@ -48,14 +59,7 @@ wine_desktop_start() {
   wine_desktop_xvfb "$wine_desktop_log" || return 1
   local i
 
-  local ready=$WINEPREFIX/.vorlendaze-prefix
-  if [ ! -e "$ready" ]; then
-    rm -rf "$WINEPREFIX"
-    echo "Creating the Wine prefix $WINEPREFIX (once)" >&2
-    timeout 300 wineboot -i >>"$wine_desktop_log" 2>&1
-    timeout 120 wineserver -w
-    touch "$ready"
-  fi
+  wine_desktop_prefix "$wine_desktop_log"
   # One server for the whole run: each test program then starts in well under a second.
   timeout 60 wineserver -w || true
   wineserver -p
