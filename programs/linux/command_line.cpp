@@ -129,7 +129,7 @@ ProgramRequest ReadCommandLine(const std::vector<std::string>& arguments, const 
 
 std::string Usage(const std::string& program_name) {
   const std::string& p = program_name;
-  return "Usage: " + p + " [--picture FILE]                 show mode: covers the display, until a key or the pointer moves\n"
+  return "Usage: " + p + " [--picture FILE]                 show mode: covers the displays, until a key or the pointer moves\n"
          "       " + p + " /p WINDOW [--picture FILE]       preview inside X window WINDOW\n"
          "       " + p + " --root [--picture FILE]          into $XSCREENSAVER_WINDOW, else the root window\n"
          "       " + p + " --window-id WINDOW [--picture FILE]   into X window WINDOW\n"
