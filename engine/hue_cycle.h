@@ -68,7 +68,7 @@ class HueCycle {
   static constexpr int kPrecomputedPasses = kRereadPeriod - 1;
   // Default room for those colours: the whole cycle of a smooth photo at 1920 × 1080 (390,000
   // groups), 54 slots of it at 3840 × 2160 (875,000), 50 and 22 slots of a grainy photo at
-  // those sizes (935,000 and 2 million groups). Only what a picture needs is touched; with the
+  // those sizes (935,000 and 2 million groups). Only what a picture needs is reserved; with the
   // analysis buffers and tables the cycle stays within 200 MiB besides one index per pixel.
   static constexpr std::size_t kDefaultPrecomputeBytes = std::size_t{184} << 20;
 

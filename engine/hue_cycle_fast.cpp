@@ -30,12 +30,12 @@ namespace vorlendaze {
 // the group numbered at its place: the same pixels, or others that one pass makes the same)
 // keeps the analysis and starts the cycle again from them, instead of numbering afresh.
 //
-// The ring's room is reserved once and kept, and only the part a picture needs is ever
-// touched. Memory touched for the first time can cost far more than the arithmetic (a page
-// fault per 4 KiB, around 13 µs each in some virtual machines; a large page costs its
-// clearing), so the analysis touches only what the first pass writes, and each slot's pages
-// are first written by the per-pass share through the first cycle: the first pass stays quick
-// and the faults are spread over the passes that follow it.
+// The ring's room is reserved as a picture needs it and kept for the next one that fits.
+// Memory touched for the first time can cost far more than the arithmetic (a page fault per
+// 4 KiB, around 13 µs each in some virtual machines; a large page costs its clearing), so the
+// analysis touches only what the first pass writes, and each slot's pages are first written by
+// the per-pass share through the first cycle: the first pass stays quick and the faults are
+// spread over the passes that follow it.
 struct HueCycle::State {
   explicit State(std::size_t precompute_bytes) : precompute_bytes(precompute_bytes) {}
 
@@ -145,15 +145,16 @@ void HueCycle::State::Analyse(const Bitmap32& bitmap) {
 
   // Kept for a picture of the same pixel count: a re-read then touches no fresh memory.
   if (index.size() != pixel_count) index.Reserve(pixel_count);
-  const std::size_t wanted_room = precompute_bytes / sizeof(std::uint32_t);
-  if (room != wanted_room) {
-    colours.Reserve(wanted_room);  // reserved, not yet touched
-    room = wanted_room;
+  // The ring's slots and the first pass's colours behind them: one colour of each group, and
+  // what one pass makes of it, the group's colour for the ring. Only that much is reserved
+  // (address space counts where it is limited), kept while it fits twice over.
+  const std::size_t needed = (std::size_t(slots) + 1) * palette_size;
+  if (room < needed || room / 2 > needed) {
+    colours.Reserve(needed);  // reserved, not yet touched
+    room = needed;
     touched = 0;
   }
-  // The ring's slots and the first pass's colours behind them: one colour of each group, and
-  // what one pass makes of it, the group's colour for the ring.
-  touched = std::max(touched, (std::size_t(slots) + 1) * palette_size);
+  touched = std::max(touched, needed);
   palette.NumberGroups(pixels, pixel_count, index.data(), Firsts());
   tables.PassAll(Firsts(), Firsts(), palette_size, 0, alpha);
   known_passes = 0;  // nothing of the ring belongs to this picture yet
