@@ -62,6 +62,78 @@ Bitmap32 PhotoLikePicture(int width, int height) {
   return bitmap;
 }
 
+namespace {
+
+// Deterministic on every platform (the standard distributions are not): splitmix64, and an
+// approximately normal variate as the sum of four uniform ones, mean 0, deviation 1.
+struct Grain {
+  std::uint64_t state;
+  std::uint64_t Next() {
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  // Four 16-bit uniforms from one draw: their sum's deviation is sqrt(4 / 12) of the range.
+  double Normal() {
+    const std::uint64_t bits = Next();
+    double sum = 0;
+    for (int i = 0; i < 4; ++i) sum += double((bits >> (16 * i)) & 0xFFFF) / 65535.0;
+    return (sum - 2.0) / 0.5773502691896258;
+  }
+};
+
+double Smooth(double edge0, double edge1, double x) {
+  const double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
+  return t * t * (3 - 2 * t);
+}
+
+}  // namespace
+
+Bitmap32 GrainyPhotoPicture(int width, int height) {
+  const double w = width, h = height;
+  Grain grain{20261217};
+  Bitmap32 bitmap;
+  bitmap.SetSize(width, height);
+  for (int y = 0; y < height; ++y) {
+    TRGB32* row = *bitmap.ScanLine(y);
+    const double v = y / h;
+    for (int x = 0; x < width; ++x) {
+      const double u = x / w;
+      // Sky: deep blue at the top to a warm haze at the horizon, a sun low on the right.
+      double r = 40 + 170 * v + 30 * u, g = 90 + 120 * v - 20 * u, b = 200 - 20 * v - 40 * u * v;
+      const double sun = std::exp(-(std::pow((u - 0.72) * 4.0, 2) + std::pow((v - 0.42) * 6.0, 2)));
+      r += 60 * sun, g += 45 * sun, b += 10 * sun;
+      // Hills in front: green in the light, brown and dark in the shade.
+      const double ridge = 0.55 + 0.06 * std::sin(u * 7.0) + 0.03 * std::sin(u * 23.0 + 1.0);
+      const double hill = Smooth(ridge - 0.004, ridge + 0.004, v);
+      const double shade = 0.35 + 0.65 * (0.5 + 0.5 * std::sin(u * 11.0 - v * 5.0)) *
+                                     (0.8 + 0.2 * std::sin(u * 157.0) * std::sin(v * 131.0));
+      const double depth = Smooth(ridge, 1.0, v);
+      const double hr = (70 + 60 * depth) * shade, hg = (110 - 30 * depth) * shade, hb = (40 + 10 * depth) * shade;
+      r += (hr - r) * hill, g += (hg - g) * hill, b += (hb - b) * hill;
+      // A meadow of flowers in the foreground: soft patches of every hue, brighter near.
+      const double meadow = Smooth(0.78, 0.82, v + 0.02 * std::sin(u * 13.0));
+      const TRGB32 flower = FromHsv(0.5 + 0.5 * std::sin(u * 9.0 + std::sin(v * 17.0) * 2.0) * std::cos(v * 6.0 - u * 3.0),
+                                    0.5 + 0.4 * std::sin(u * 31.0 + v * 19.0), 0.35 + 0.6 * v * shade);
+      r += (flower.R - r) * meadow, g += (flower.G - g) * meadow, b += (flower.B - b) * meadow;
+      // A red-roofed barn and its shadow, soft-edged, as anything in a photo is.
+      const double barn = Smooth(0.012, 0.0, std::max(std::abs(u - 0.3) - 0.06, std::abs(v - 0.68) - 0.05));
+      r += (180 * shade + 40 - r) * barn, g += (40 * shade + 20 - g) * barn, b += (35 * shade + 15 - b) * barn;
+      // Camera grain: shot noise (deviation growing with the square root of the light), read
+      // noise, and a little colour noise per channel.
+      const double light = (r + g + b) / 3;
+      const double luma = grain.Normal() * (3.0 + 0.8 * std::sqrt(std::max(light, 0.0)));
+      auto channel = [&](double c) {
+        return std::uint8_t(std::clamp(std::lround(c + luma + 8.0 * grain.Normal()), 0L, 255L));
+      };
+      const std::uint8_t red = channel(r), green = channel(g), blue = channel(b);
+      row[x] = {blue, green, red, 0xFF};
+    }
+  }
+  return bitmap;
+}
+
 Bitmap32 NoisePicture() {
   std::mt19937 random(20261216);
   Bitmap32 bitmap;

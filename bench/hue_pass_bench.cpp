@@ -1,4 +1,4 @@
-// One hue pass over a 1920 × 1080 picture (the photo-like one also at 3840 × 2160): the literal
+// One hue pass over a 1920 × 1080 picture (the photo-like and the grainy photo also at 3840 × 2160): the literal
 // pass, the fast pass in steady state and right after a (re-)read, against one plain copy of the
 // bitmap as the floor.
 #include <benchmark/benchmark.h>
@@ -22,20 +22,36 @@
 namespace vorlendaze {
 namespace {
 
-enum Picture { kPhotoLike = 0, kNoise = 1, kPhotoLike4K = 2 };
+enum Picture { kPhotoLike = 0, kNoise = 1, kPhotoLike4K = 2, kGrainy = 3, kGrainy4K = 4 };
 
+// Each made on first use only: the 4K ones take seconds.
 const Bitmap32& PictureOf(const benchmark::State& state) {
-  static const Bitmap32 photo = PhotoLikePicture();
-  static const Bitmap32 noise = NoisePicture();
-  if (state.range(0) == kPhotoLike4K) {
-    static const Bitmap32 photo_4k = PhotoLikePicture(kBench4KWidth, kBench4KHeight);
-    return photo_4k;
+  switch (state.range(0)) {
+    case kPhotoLike: {
+      static const Bitmap32 photo = PhotoLikePicture();
+      return photo;
+    }
+    case kPhotoLike4K: {
+      static const Bitmap32 photo_4k = PhotoLikePicture(kBench4KWidth, kBench4KHeight);
+      return photo_4k;
+    }
+    case kGrainy: {
+      static const Bitmap32 grainy = GrainyPhotoPicture();
+      return grainy;
+    }
+    case kGrainy4K: {
+      static const Bitmap32 grainy_4k = GrainyPhotoPicture(kBench4KWidth, kBench4KHeight);
+      return grainy_4k;
+    }
+    default: {
+      static const Bitmap32 noise = NoisePicture();
+      return noise;
+    }
   }
-  return state.range(0) == kPhotoLike ? photo : noise;
 }
 
 void Describe(benchmark::State& state, const Bitmap32& picture) {
-  static constexpr const char* kLabels[] = {"photo-like", "noise", "photo-like 4K"};
+  static constexpr const char* kLabels[] = {"photo-like", "noise", "photo-like 4K", "grainy photo", "grainy photo 4K"};
   state.SetLabel(kLabels[state.range(0)]);
   state.counters["colours"] = double(testing::DistinctColours(picture));
 }
@@ -100,13 +116,15 @@ void BM_PaletteLookup(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   Describe(state, picture);
-  state.SetLabel(std::string(streaming ? "streaming, " : "plain, ") + (state.range(0) == kPhotoLike4K ? "4K" : "1080p"));
+  static constexpr const char* kSizes[] = {"1080p", "1080p noise", "4K", "grainy 1080p", "grainy 4K"};
+  state.SetLabel(std::string(streaming ? "streaming, " : "plain, ") + kSizes[state.range(0)]);
 }
 BENCHMARK(BM_PaletteLookup)
     ->Args({kPhotoLike, 0})
     ->Args({kPhotoLike, 1})
     ->Args({kPhotoLike4K, 0})
     ->Args({kPhotoLike4K, 1})
+    ->Args({kGrainy4K, 1})
     ->Unit(benchmark::kMillisecond);
 
 void BM_LiteralPass(benchmark::State& state) {
@@ -138,7 +156,7 @@ void BM_SteadyPass(benchmark::State& state) {
   Describe(state, picture);
   ReportMemory(state, cycle, picture);
 }
-BENCHMARK(BM_SteadyPass)->Arg(kPhotoLike)->Arg(kNoise)->Arg(kPhotoLike4K)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteadyPass)->Arg(kPhotoLike)->Arg(kNoise)->Arg(kPhotoLike4K)->Arg(kGrainy)->Arg(kGrainy4K)->Unit(benchmark::kMillisecond);
 
 // The first pass on a freshly read bitmap, in the saver's rhythm (the re-read pass: the pixels
 // are checked against the last analysis; then the pass): the same file (0), whose analysis is
@@ -174,8 +192,11 @@ BENCHMARK(BM_FirstPass)
     ->Args({kPhotoLike, 0})
     ->Args({kNoise, 0})
     ->Args({kPhotoLike4K, 0})
+    ->Args({kGrainy4K, 0})
     ->Args({kPhotoLike, 2})
     ->Args({kPhotoLike4K, 2})
+    ->Args({kGrainy, 2})
+    ->Args({kGrainy4K, 2})
     ->Args({kPhotoLike, 1})
     ->Args({kNoise, 1})
     ->Unit(benchmark::kMillisecond);
@@ -232,7 +253,7 @@ void BM_FirstPassFresh(benchmark::State& state) {
   Describe(state, picture);
   state.counters["held_after_MiB"] = double(memory) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_FirstPassFresh)->Arg(kPhotoLike)->Arg(kNoise)->Arg(kPhotoLike4K)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPassFresh)->Arg(kPhotoLike)->Arg(kNoise)->Arg(kPhotoLike4K)->Arg(kGrainy)->Arg(kGrainy4K)->Unit(benchmark::kMillisecond);
 
 // The first whole cycle of a new HueCycle, as after start-up (fresh memory included); its
 // slowest pass after the first, against the steady pass.
@@ -259,7 +280,7 @@ void BM_FirstCycleFresh(benchmark::State& state) {
   Describe(state, picture);
   state.counters["slowest_pass_2_to_70_ms"] = slowest_later_ms;
 }
-BENCHMARK(BM_FirstCycleFresh)->Arg(kPhotoLike)->Arg(kNoise)->Arg(kPhotoLike4K)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstCycleFresh)->Arg(kPhotoLike)->Arg(kNoise)->Arg(kPhotoLike4K)->Arg(kGrainy)->Arg(kGrainy4K)->Unit(benchmark::kMillisecond);
 
 // A whole cycle as the saver runs it, after the first: a re-read (its copy not timed) and
 // 70 passes.
@@ -277,7 +298,7 @@ void BM_Cycle(benchmark::State& state) {
   state.SetItemsProcessed(std::int64_t(state.iterations()) * HueCycle::kPrecomputedPasses);
   Describe(state, picture);
 }
-BENCHMARK(BM_Cycle)->Arg(kPhotoLike)->Arg(kNoise)->Arg(kPhotoLike4K)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cycle)->Arg(kPhotoLike)->Arg(kNoise)->Arg(kPhotoLike4K)->Arg(kGrainy)->Arg(kGrainy4K)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vorlendaze

@@ -76,25 +76,24 @@ struct Numbering {
   }
 }
 
-// numbers holds each colour's group rank (with kGroupRank) until the colour is first met; then
-// the group's number, given to the group when the first of its colours is met.
+// numbers holds each colour's group rank (with kGroupRank). In two sweeps, each with fewer
+// random reads in flight than one sweep doing both: each pixel's group rank, a plain gather;
+// then the groups numbered where first met. Last, each colour's number becomes its group's.
 [[gnu::always_inline]] inline void NumberPixelGroups(const ColourSet& colours, std::uint32_t* numbers,
                                                      std::uint32_t* group_numbers, const TRGB32* pixels,
                                                      std::size_t n, std::uint32_t* index, std::uint32_t* members) {
+  for (std::size_t i = 0; i < n; ++i)
+    index[i] = numbers[colours.RankOf(std::bit_cast<std::uint32_t>(pixels[i]))] & ~kGroupRank;
   std::uint32_t next = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    const std::uint32_t word = std::bit_cast<std::uint32_t>(pixels[i]);
-    std::uint32_t& number = numbers[colours.RankOf(word)];
-    if (number & kGroupRank) {
-      std::uint32_t& group = group_numbers[number & ~kGroupRank];
-      if (group == kUnnumbered) {
-        group = next++;
-        members[group] = word & 0x00FFFFFFu;
-      }
-      number = group;
+    std::uint32_t& group = group_numbers[index[i]];
+    if (group == kUnnumbered) {
+      group = next++;
+      members[group] = std::bit_cast<std::uint32_t>(pixels[i]) & 0x00FFFFFFu;
     }
-    index[i] = number;
+    index[i] = group;
   }
+  for (std::size_t c = 0; c < colours.Count(); ++c) numbers[c] = group_numbers[numbers[c] & ~kGroupRank];
 }
 
 void ByAppearancePortably(const ColourSet& colours, std::uint32_t* numbers, const TRGB32* pixels, std::size_t n,

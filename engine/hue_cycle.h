@@ -55,7 +55,7 @@ class PassCadence {
 // group of colours that the first pass makes alike (about half a photo's colours): the
 // analysis numbers those groups, and their colours for the coming passes live in a ring of
 // palettes in the precompute room (a slot a pass for the whole cycle of kPrecomputedPasses
-// when it fits, about 200,000 groups by default; otherwise the first passes keep a slot each
+// when it fits, about 680,000 groups by default; otherwise the first passes keep a slot each
 // and the later ones take turns in two). The ring is filled a share per pass ahead of need; a
 // pass then writes each pixel from its group's number. Where the palette would not save work
 // (nearly a colour per pixel, as with noise; or, looking a colour up in a large palette
@@ -66,9 +66,11 @@ class HueCycle {
   // Passes after an analysis whose colours are worked out in advance: the rest of a re-read
   // period, the analysing pass being its first.
   static constexpr int kPrecomputedPasses = kRereadPeriod - 1;
-  // Default room for those colours; with the analysis buffers and tables the cycle stays
-  // within 64 MiB besides one index per pixel.
-  static constexpr std::size_t kDefaultPrecomputeBytes = std::size_t{56} << 20;
+  // Default room for those colours: the whole cycle of a smooth photo at 1920 × 1080 (390,000
+  // groups), 54 slots of it at 3840 × 2160 (875,000), 50 and 22 slots of a grainy photo at
+  // those sizes (935,000 and 2 million groups). Only what a picture needs is reserved; with the
+  // analysis buffers and tables the cycle stays within 200 MiB besides one index per pixel.
+  static constexpr std::size_t kDefaultPrecomputeBytes = std::size_t{184} << 20;
 
   HueCycle() : HueCycle(kDefaultPrecomputeBytes) {}
   // precompute_bytes: room for the colours of coming passes and the colour numbering.

@@ -30,11 +30,12 @@ namespace vorlendaze {
 // the group numbered at its place: the same pixels, or others that one pass makes the same)
 // keeps the analysis and starts the cycle again from them, instead of numbering afresh.
 //
-// The ring's room is reserved once and kept. Memory touched for the first time can cost far
-// more than the arithmetic (a page fault per 4 KiB, around 13 µs each in some virtual
-// machines), so the analysis touches what the cycle will use once, when the room is reserved,
-// rather than pass by pass through the first cycle; it then fills only one slot and leaves
-// the rest of the cycle to the per-pass share, so the first pass stays quick.
+// The ring's room is reserved as a picture needs it and kept for the next one that fits.
+// Memory touched for the first time can cost far more than the arithmetic (a page fault per
+// 4 KiB, around 13 µs each in some virtual machines; a large page costs its clearing), so the
+// analysis touches only what the first pass writes, and each slot's pages are first written by
+// the per-pass share through the first cycle: the first pass stays quick and the faults are
+// spread over the passes that follow it.
 struct HueCycle::State {
   explicit State(std::size_t precompute_bytes) : precompute_bytes(precompute_bytes) {}
 
@@ -44,8 +45,6 @@ struct HueCycle::State {
   bool SameAsAnalysed(const Bitmap32& bitmap) const;
   // Starts the cycle again from the first pass's colours, keeping the analysis.
   void Restart();
-  // Makes the room's first `entries` entries resident, so no pass pays for fresh pages.
-  void Touch(std::size_t entries);
   std::uint32_t* Firsts() const { return colours.get() + std::size_t(slots) * palette_size; }
   void Pass(Bitmap32& bitmap);
   // The palette colours of pass `pass` since the analysis, finishing them if need be.
@@ -83,7 +82,7 @@ struct HueCycle::State {
   LargePageMemory index;                // group number per pixel (its size: the pixels')
   LargePageMemory colours;  // the ring: slots × palette_size of its room
   std::size_t room = 0;                 // entries reserved for the ring
-  std::size_t touched = 0;              // entries of the ring ever written
+  std::size_t touched = 0;              // entries of the room in use (resident from the first cycle on)
   std::int64_t slots = 0;
   std::int64_t fixed = 0;               // passes with a slot of their own
   std::int64_t known_passes = 0;        // passes whose colours are all worked out
@@ -146,15 +145,16 @@ void HueCycle::State::Analyse(const Bitmap32& bitmap) {
 
   // Kept for a picture of the same pixel count: a re-read then touches no fresh memory.
   if (index.size() != pixel_count) index.Reserve(pixel_count);
-  const std::size_t wanted_room = precompute_bytes / sizeof(std::uint32_t);
-  if (room != wanted_room) {
-    colours.Reserve(wanted_room);  // reserved, not yet touched
-    room = wanted_room;
+  // The ring's slots and the first pass's colours behind them: one colour of each group, and
+  // what one pass makes of it, the group's colour for the ring. Only that much is reserved
+  // (address space counts where it is limited), kept while it fits twice over.
+  const std::size_t needed = (std::size_t(slots) + 1) * palette_size;
+  if (room < needed || room / 2 > needed) {
+    colours.Reserve(needed);  // reserved, not yet touched
+    room = needed;
     touched = 0;
   }
-  // The ring's slots and the first pass's colours behind them: one colour of each group, and
-  // what one pass makes of it, the group's colour for the ring.
-  Touch((std::size_t(slots) + 1) * palette_size);
+  touched = std::max(touched, needed);
   palette.NumberGroups(pixels, pixel_count, index.data(), Firsts());
   tables.PassAll(Firsts(), Firsts(), palette_size, 0, alpha);
   known_passes = 0;  // nothing of the ring belongs to this picture yet
@@ -197,16 +197,6 @@ void HueCycle::State::Restart() {
   known_passes = 1;
   known_entries = 0;
   share = ShareAfter(1);
-}
-
-void HueCycle::State::Touch(std::size_t entries) {
-  if (entries <= touched) return;
-  // One write per page is enough to fault it in; the values are written before being read.
-  constexpr std::size_t kPageEntries = 4096 / sizeof(std::uint32_t);
-  std::uint32_t* room_start = colours.get();
-  for (std::size_t i = touched; i < entries; i += kPageEntries) room_start[i] = 0;
-  room_start[entries - 1] = 0;
-  touched = entries;
 }
 
 std::size_t HueCycle::State::ShareAfter(std::int64_t filled) const {
