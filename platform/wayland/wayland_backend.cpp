@@ -29,6 +29,7 @@ WaylandBackend::WaylandBackend(std::unique_ptr<Connection> connection) : connect
       if (window.cover) window.cover->OutputRemoved(output);
     DisplaysChangedNow();
   };
+  connection_->on_output_changing = [this] { regions_.DisplaysChanged(posix::MonotonicNs()); };
   connection_->on_output_changed = [this](Output&) {
     if (prepared_) prepared_->OutputChanged();
     for (auto& [id, window] : windows_)
@@ -43,6 +44,7 @@ WaylandBackend::~WaylandBackend() {
   connection_->SetInputEvents(nullptr);
   connection_->on_output_removed = nullptr;
   connection_->on_output_changed = nullptr;
+  connection_->on_output_changing = nullptr;
 }
 
 bool WaylandBackend::Prepare(std::string& error) {

@@ -41,11 +41,16 @@ T* Bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface
   return static_cast<T*>(wl_registry_bind(registry, name, interface, std::min(offered, wanted)));
 }
 
+void Changing(const Output& output) {
+  if (output.done && output.connection->on_output_changing) output.connection->on_output_changing();
+}
+
 void OutputGeometry(void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t, std::int32_t,
                     const char*, const char*, std::int32_t transform) {
   auto* output = static_cast<Output*>(data);
   output->transform = transform;
   output->geometry_position = Point{x, y};
+  Changing(*output);
 }
 void OutputMode(void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height,
                 std::int32_t refresh) {
@@ -53,21 +58,27 @@ void OutputMode(void* data, wl_output*, std::uint32_t flags, std::int32_t width,
   auto* output = static_cast<Output*>(data);
   output->mode = Size{width, height};
   output->refresh_mhz = refresh;
+  Changing(*output);
 }
 void OutputDone(void* data, wl_output*) {
   auto* output = static_cast<Output*>(data);
   output->done = true;
   if (output->connection->on_output_changed) output->connection->on_output_changed(*output);
 }
-void OutputScale(void* data, wl_output*, std::int32_t factor) { static_cast<Output*>(data)->scale = factor; }
+void OutputScale(void* data, wl_output*, std::int32_t factor) {
+  static_cast<Output*>(data)->scale = factor;
+  Changing(*static_cast<Output*>(data));
+}
 void OutputText(void*, wl_output*, const char*) {}
 const wl_output_listener kOutputListener = {OutputGeometry, OutputMode, OutputDone, OutputScale, OutputText, OutputText};
 
 void XdgOutputPosition(void* data, zxdg_output_v1*, std::int32_t x, std::int32_t y) {
   static_cast<Output*>(data)->position = Point{x, y};
+  Changing(*static_cast<Output*>(data));
 }
 void XdgOutputSize(void* data, zxdg_output_v1*, std::int32_t width, std::int32_t height) {
   static_cast<Output*>(data)->logical_size = Size{width, height};
+  Changing(*static_cast<Output*>(data));
 }
 // Before version 3 the description ends here rather than with wl_output's done.
 void XdgOutputDone(void* data, zxdg_output_v1* xdg_output) {

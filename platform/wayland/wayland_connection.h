@@ -81,6 +81,9 @@ class Connection {
   std::function<void(Output&)> on_output_removed;
   // Called when an output came or one's description changed (after its done).
   std::function<void(Output&)> on_output_changed;
+  // Called as each part of a known output's new description arrives, before its done: what
+  // the compositor sends with it (the pointer anew) is of the change.
+  std::function<void()> on_output_changing;
 
   // Sends what is queued, reads what has arrived (waiting up to `timeout`, nothing: not at
   // all; also returning when `extra_fd` is readable, then `extra_ready` is set) and dispatches

@@ -95,7 +95,8 @@ void Cover::Place() {
   const std::optional<OutputMetrics> metrics = output ? std::optional(output->Metrics()) : std::nullopt;
   const Placement placement =
       PlaceOnOutput(configured_size_, metrics, preferred_120_, viewport_ != nullptr, layer_ != nullptr);
-  const bool resized = placement.pixels != placement_.pixels;
+  // Its pixels, or how many of them a unit of the compositor's is (the pointer's reports).
+  const bool resized = placement.pixels != placement_.pixels || placement.logical != placement_.logical;
   placement_ = placement;
   if (resized && configured_ && on_resized) on_resized();
 }
