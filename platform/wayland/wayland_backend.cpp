@@ -209,6 +209,7 @@ WindowId WaylandBackend::CreateWindow(const WindowParams& params) {
     for (std::size_t i = 0; i < outputs.size() && i < monitors.size() && !chosen; ++i)
       if (monitors[i].bounds.Contains(centre)) chosen = outputs[i];
     if (chosen) window.cover = MakeCover(chosen);
+    if (window.cover) window.cover->SetAsksToBeShown(false);
   }
   if (window.cover) {
     window.cover->SetTitle(params.caption);

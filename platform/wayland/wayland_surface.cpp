@@ -161,15 +161,28 @@ void Cover::ToplevelConfigure(void* data, xdg_toplevel*, std::int32_t width, std
 void Cover::AskToBeShownIfInactive() {
   // Asked once each time it is found inactive, and only once it is on an output: a compositor
   // activates a mapped window only.
-  if (!toplevel_ || active_ || asked_ || entered_.empty()) return;
+  if (!toplevel_ || !asks_ || active_ || asked_ || entered_.empty()) return;
   asked_ = true;
   if (!activation_token_.empty() && connection_.Activation()) {
     xdg_activation_v1_activate(connection_.Activation(), activation_token_.c_str(), surface_);
     activation_token_.clear();  // good for one activation
   } else {
-    xdg_toplevel_set_fullscreen(toplevel_, nullptr);
+    const Output* output = made_for_ != 0 ? OnOutput() : nullptr;
+    xdg_toplevel_set_fullscreen(toplevel_, output ? output->output : nullptr);
     wl_surface_commit(surface_);
   }
+  connection_.Flush();
+}
+
+void Cover::KeepOnItsOutput() {
+  if (!toplevel_ || made_for_ == 0 || refits_left_ <= 0 || configured_size_.width <= 0) return;
+  const Output* output = OnOutput();
+  if (!output || output->name != made_for_) return;
+  const Rect logical = output->Logical();
+  if (configured_size_ == Size{logical.Width(), logical.Height()}) return;
+  --refits_left_;
+  xdg_toplevel_set_fullscreen(toplevel_, output->output);
+  wl_surface_commit(surface_);
   connection_.Flush();
 }
 
@@ -179,6 +192,7 @@ void Cover::XdgConfigure(void* data, xdg_surface* surface, std::uint32_t serial)
   self->configured_size_ = self->toplevel_size_;
   self->configured_ = true;
   self->Place();
+  self->KeepOnItsOutput();
   self->AskToBeShownIfInactive();
 }
 

@@ -50,6 +50,9 @@ class Cover {
 
   // An xdg toplevel's title (a layer surface has none).
   void SetTitle(const std::string& title);
+  // Whether an inactive toplevel asks to be shown (the primary one); the others do not, or
+  // two would take the focus from each other in turn.
+  void SetAsksToBeShown(bool asks) { asks_ = asks; }
 
   // Before a buffer of this size is attached: the buffer scale or viewport that shows it pixel
   // for pixel (a buffer of an older size: shown at the logical size all the same).
@@ -65,7 +68,10 @@ class Cover {
   // The output went away.
   void OutputRemoved(const Output& output);
   // An output's description changed (its mode, scale or place).
-  void OutputChanged() { Place(); }
+  void OutputChanged() {
+    refits_left_ = kRefits;
+    Place();
+  }
 
  private:
   static void LayerConfigure(void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t width,
@@ -80,6 +86,7 @@ class Cover {
   static void PreferredScale(void* data, wp_fractional_scale_v1* fractional, std::uint32_t scale);
   void Place();
   void AskToBeShownIfInactive();
+  void KeepOnItsOutput();
 
   Connection& connection_;
   std::uint32_t made_for_ = 0;
@@ -92,6 +99,11 @@ class Cover {
   bool configured_ = false;
   bool active_ = false;    // an xdg toplevel's last configure said activated and fullscreen
   bool asked_ = false;     // since it last was
+  bool asks_ = true;
+  // A compositor that rebuilds its monitors moves fullscreen windows where it likes (Mutter:
+  // onto the primary one): a toplevel of a given output asks for it again, a few times a change.
+  static constexpr int kRefits = 3;
+  int refits_left_ = kRefits;
   std::string activation_token_;
   bool closed_ = false;
   Size configured_size_;        // logical, as configured (0: ours to choose)

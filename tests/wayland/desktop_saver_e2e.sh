@@ -97,12 +97,14 @@ case $scenario in
     # other output turned off and the one under the saver turned off do not end it; the one
     # left is covered still.
     if [ "$desktop" = gnome ]; then
-      width=1280 height=720
-      gnome_start 1280x720 1280x720
+      # Monitors 1920 x 1080 and 1280 x 720 side by side (the shell gives no scale 2 at 720 lines).
+      gnome_start 1920x1080 1280x720
+      sizes=("0 0 1920 1080" "1920 0 1280 720")
       covered() {  # covered MONITOR_INDEX...: those monitors, in one screenshot of the stage
         capture "$desktop_dir/stage.ppm" || return 1
         local i
-        for i in "$@"; do [ -n "$(state_in "$desktop_dir/stage.ppm" $((i * width)) 0 $width $height)" ] || return 1; done
+        for i in "$@"; do white_in "$desktop_dir/stage.ppm" ${sizes[i]} || return 1; done
+        for i in "$@"; do [ -n "$(state_in "$desktop_dir/stage.ppm" ${sizes[i]})" ] || return 1; done
       }
     else
       kde_start "$width" "$height" 2
@@ -110,6 +112,7 @@ case $scenario in
         local i
         for i in "$@"; do
           capture "$desktop_dir/output$i.ppm" "${kde_windows[i]}" || return 1
+          white_in "$desktop_dir/output$i.ppm" 0 0 $width $height || return 1
           [ -n "$(state_in "$desktop_dir/output$i.ppm" 0 0 $width $height)" ] || return 1
         done
       }
@@ -132,7 +135,8 @@ case $scenario in
       wait_until 20 covered 0 1 || fail "gnome: not both covered with the second monitor back"
       /usr/bin/python3 "$here/gnome_monitors.py" only "${monitors[1]}" || fail "gnome: the first monitor not turned off"
       expect_still_running 2 "gnome: the monitor under the saver turned off"
-      wait_until 20 covered 0 || fail "gnome: the monitor left not covered"
+      sizes[1]="0 0 1280 720"  # the one left, at the stage's left
+      wait_until 20 covered 1 || fail "gnome: the monitor left not covered"
     else
       kde_output_scale 2 || fail "kde: no scale 2: $(cat "$desktop_dir/kscreen.log")"
       expect_still_running 2 "kde: scale 2"
