@@ -25,7 +25,9 @@ namespace vorlendaze::platform::wayland {
 class PointerRegions {
  public:
   static constexpr std::uint64_t kLeaveGraceNs = 250'000'000;
-  static constexpr std::uint64_t kSettleNs = 600'000'000;
+  // A compositor composing in software on a busy machine sends the pointer's new place with
+  // its next frame, which may come a second or more after the outputs' change.
+  static constexpr std::uint64_t kSettleNs = 2'000'000'000;
 
   struct Crossing {
     RegionId region;

@@ -30,7 +30,7 @@ struct Step {
 struct Case {
   const char* what;
   std::vector<Step> steps;
-  std::vector<Crossing> crossings;  // taken after every step, and 1 s after the last
+  std::vector<Crossing> crossings;  // taken after every step, and 3 s after the last
   WindowId square_on;
   Rect square;
 };
@@ -58,7 +58,7 @@ TEST(PointerRegions, DisplayChangesAreNoMotion) {
        {entered}, kForm, Around(1395, 290)},
       {"after the change has settled, motion out of the square is motion again",
        {{Step::At, kCover, {500, 500}, 0}, {Step::DisplaysChanged, 0, {}, 100}, {Step::At, kCover, {200, 200}, 120},
-        {Step::At, kCover, {214, 214}, 1000}, {Step::At, kCover, {215, 200}, 1010}},
+        {Step::At, kCover, {214, 214}, 2200}, {Step::At, kCover, {215, 200}, 2210}},
        {entered, left}, kCover, Around(200, 200)},
       {"a leave just before the change was the change's",
        {{Step::At, kCover, {500, 500}, 0}, {Step::Left, kCover, {}, 100}, {Step::DisplaysChanged, 0, {}, 101}},
@@ -82,7 +82,7 @@ TEST(PointerRegions, DisplayChangesAreNoMotion) {
       if (step.kind == Step::CameFrom) regions.CameFrom({step.window, step.at});
       take(step.ms);
     }
-    take(c.steps.back().ms + 1000);
+    take(c.steps.back().ms + 3000);
     EXPECT_EQ(got, c.crossings) << c.what;
     EXPECT_EQ(regions.WindowOf(kSquare), c.square_on) << c.what;
     EXPECT_EQ(regions.BoundsOf(kSquare), c.square) << c.what;
