@@ -148,8 +148,11 @@ bool WaylandBackend::DeliverDue() {
 
 std::optional<std::uint64_t> WaylandBackend::NextWakeNs() {
   std::optional<std::uint64_t> next = regions_.NextDueNs();
+  const std::uint64_t now = posix::MonotonicNs();
   for (auto& [id, window] : windows_) {
-    if (!window.frames || !window.cover) continue;
+    // A frame whose wait has ended wakes nobody: another display's window presents only with
+    // the primary one's passes, and would otherwise keep the wait from ever starting.
+    if (!window.frames || !window.cover || !window.frames->Pending(now)) continue;
     if (const auto due = window.frames->WakeAtNs(); due && (!next || *due < *next)) next = due;
   }
   return next;
@@ -159,11 +162,13 @@ void WaylandBackend::PumpEvents(std::optional<std::uint64_t> wait_until_ms) {
   bool delivered = DeliverDue();
   for (;;) {
     std::optional<timespec> timeout;  // none: take what has arrived, do not wait
+    // When a frame waiting on the clock is free, taken before the wait: that ends it.
+    const std::optional<std::uint64_t> frame_due = NextWakeNs();
     if (wait_until_ms && !delivered) {
       // Nanoseconds: a frame's time falls between milliseconds.
       const std::uint64_t now = posix::MonotonicNs();
       std::uint64_t wake = *wait_until_ms * kNsPerMs;
-      if (const auto frame_due = NextWakeNs()) wake = std::min(wake, *frame_due);
+      if (frame_due) wake = std::min(wake, *frame_due);
       const std::uint64_t wait_ns = wake > now ? wake - now : 0;
       timeout = timespec{time_t(wait_ns / 1'000'000'000u), long(wait_ns % 1'000'000'000u)};
     }
@@ -173,7 +178,7 @@ void WaylandBackend::PumpEvents(std::optional<std::uint64_t> wait_until_ms) {
     if (dispatched > 0 || delivered || !wait_until_ms) return;
     const std::uint64_t now = posix::MonotonicNs();
     if (now >= *wait_until_ms * kNsPerMs) return;
-    if (const auto frame_due = NextWakeNs(); frame_due && *frame_due <= now) return;
+    if (frame_due && *frame_due <= now) return;
   }
 }
 
