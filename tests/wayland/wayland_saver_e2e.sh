@@ -338,7 +338,7 @@ print(r / n)")
     saver_running || { cat "$desktop_dir/saver.err" >&2; fail "weston: the saver ended"; }
     log=$desktop_dir/saver.err
     grep -q 'zwlr_layer_shell' "$log" && fail "weston: layer-shell used"
-    grep -q 'xdg_toplevel@[0-9]*\.set_fullscreen(nil)' "$log" || fail "weston: not made fullscreen"
+    grep -q 'xdg_toplevel@[0-9]*\.set_fullscreen(wl_output@[0-9]*)' "$log" || fail "weston: not made fullscreen on its output"
     grep -q 'xdg_toplevel@[0-9]*\.configure(1024, 768' "$log" || fail "weston: not configured to the output's size"
     grep -q 'create_buffer(new id wl_buffer@[0-9]*, 0, 1024, 768, 4096' "$log" || fail "weston: no 1024 × 768 frame"
     [ "$(commits "$log" 0.5 2.5)" -ge 10 ] || fail "weston: the passes do not go on"
