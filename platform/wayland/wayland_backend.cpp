@@ -8,6 +8,7 @@
 #include "platform/posix/posix_process.h"
 #include "platform/posix/posix_program.h"
 #include "platform/wayland/wayland_factory.h"
+#include "platform/wayland/wayland_layout.h"
 
 namespace vorlendaze::platform::wayland {
 
@@ -26,6 +27,14 @@ WaylandBackend::WaylandBackend(std::unique_ptr<Connection> connection) : connect
     if (prepared_) prepared_->OutputRemoved(output);
     for (auto& [id, window] : windows_)
       if (window.cover) window.cover->OutputRemoved(output);
+    DisplaysChangedNow();
+  };
+  connection_->on_output_changing = [this] { regions_.DisplaysChanged(posix::MonotonicNs()); };
+  connection_->on_output_changed = [this](Output&) {
+    if (prepared_) prepared_->OutputChanged();
+    for (auto& [id, window] : windows_)
+      if (window.cover) window.cover->OutputChanged();
+    DisplaysChangedNow();
   };
 }
 
@@ -34,10 +43,14 @@ WaylandBackend::~WaylandBackend() {
   prepared_.reset();
   connection_->SetInputEvents(nullptr);
   connection_->on_output_removed = nullptr;
+  connection_->on_output_changed = nullptr;
+  connection_->on_output_changing = nullptr;
 }
 
 bool WaylandBackend::Prepare(std::string& error) {
-  prepared_ = MakeCover();
+  prepared_ = MakeCover(PrimaryOutput());
+  // Things said before the first window are of the desktop as it was: none is owed to it.
+  displays_changed_ = false;
   if (prepared_->Closed() || !prepared_->Configured() || prepared_->Where().pixels.width <= 0) {
     error = prepared_->Closed() ? "the Wayland compositor closed our surface at once (has it an output?)"
                                 : "the Wayland compositor gave our surface no size";
@@ -47,17 +60,29 @@ bool WaylandBackend::Prepare(std::string& error) {
   return true;
 }
 
-std::unique_ptr<Cover> WaylandBackend::MakeCover() { return std::make_unique<Cover>(*connection_); }
+std::unique_ptr<Cover> WaylandBackend::MakeCover(Output* output) { return std::make_unique<Cover>(*connection_, output); }
 
 void WaylandBackend::Watch(WindowId id, Cover& cover) {
   cover.on_close = [this, id] {
     if (OurWindow* window = Find(id)) window->close_due = true;
   };
-  cover.on_resized = [this, id] {
-    if (OurWindow* window = Find(id)) window->resize_due = true;
+  // Taken away with its output: no close; the toolkit drops the window, or the primary one
+  // goes on on another output.
+  cover.on_lost = [this] { DisplaysChangedNow(); };
+  cover.on_resized = [this] {
+    retake_pointer_ = true;
+    DisplaysChangedNow();
   };
-  if (cover.Closed())
-    if (OurWindow* window = Find(id)) window->close_due = true;
+}
+
+void WaylandBackend::Lose(OurWindow& window) {
+  window.frames.reset();  // before the surface it draws on
+  window.cover.reset();
+}
+
+void WaylandBackend::DisplaysChangedNow() {
+  displays_changed_ = true;
+  regions_.DisplaysChanged(posix::MonotonicNs());
 }
 
 // ---- the program ----
@@ -75,20 +100,60 @@ Capabilities WaylandBackend::DesktopCapabilities() {
       .knows_pointer_position = false, .hides_taskbar = false, .host_windows = false, .places_windows = false};
 }
 
-// A client is told no layout of the outputs: the display is the output the surface covers.
+std::vector<Output*> WaylandBackend::OrderedOutputs() const {
+  std::vector<Output*> outputs;
+  for (const auto& output : connection_->Outputs())
+    if (output->done && output->mode.width > 0 && output->mode.height > 0) outputs.push_back(output.get());
+  return outputs;
+}
+
+Output* WaylandBackend::PrimaryOutput() const {
+  const std::vector<Output*> outputs = OrderedOutputs();
+  return outputs.empty() ? nullptr : outputs.front();
+}
+
+// What covers it: the size of the surface on it, else the size one would get.
+Size WaylandBackend::PixelsOf(const Output& output) const {
+  const auto covers = [&](const Cover* cover) {
+    return cover && cover->Configured() && !cover->Closed() && cover->MadeFor() == output.name;
+  };
+  if (covers(prepared_.get())) return prepared_->Where().pixels;
+  for (const auto& [id, window] : windows_)
+    if (covers(window.cover.get())) return window.cover->Where().pixels;
+  const Rect logical = output.Logical();
+  return PlaceOnOutput(Size{logical.Width(), logical.Height()}, output.Metrics(), 0, connection_->Viewporter() != nullptr,
+                       connection_->LayerShell() != nullptr)
+      .pixels;
+}
+
 std::vector<Monitor> WaylandBackend::Monitors() {
+  std::vector<OutputPlace> places;
+  for (const Output* output : OrderedOutputs()) places.push_back({output->Logical(), PixelsOf(*output), output->RefreshHz()});
+  std::vector<Monitor> monitors = ScreenLayout(places);
+  if (!monitors.empty()) return monitors;
+  // No output (every one turned off): the primary window keeps its size until one is back.
   const Cover* cover = prepared_.get();
   if (OurWindow* main = MainWindow(); main && main->cover) cover = main->cover.get();
-  if (!cover) return {Monitor{Rect{}, 0, 1.0, true}};
-  const Size pixels = cover->Where().pixels;
-  const Output* output = cover->OnOutput();
-  return {Monitor{Rect{0, 0, pixels.width, pixels.height}, output ? output->RefreshHz() : 0.0,
-                  output ? double(output->Metrics().scale) : 1.0, true}};
+  Size size = cover ? cover->Where().pixels : Size{};
+  if (OurWindow* main = MainWindow(); main && size.width <= 0) size = main->pixels_size;
+  return {Monitor{Rect{0, 0, size.width, size.height}, 0, 1.0, true}};
+}
+
+Point WaylandBackend::OriginOf(WindowId id) {
+  OurWindow* window = Find(id);
+  if (!window || !window->cover) return Point{};
+  const std::vector<Output*> outputs = OrderedOutputs();
+  const std::vector<Monitor> monitors = Monitors();
+  for (std::size_t i = 0; i < outputs.size() && i < monitors.size(); ++i)
+    if (outputs[i]->name == window->cover->MadeFor()) return Point{monitors[i].bounds.left, monitors[i].bounds.top};
+  return Point{};
 }
 
 std::optional<Point> WaylandBackend::CursorPos() {
-  if (pointer_) return *pointer_;
-  return first_seen_;
+  const std::optional<PointerRegions::Place> pointer = regions_.Pointer();
+  if (!pointer) return std::nullopt;
+  const Point origin = OriginOf(pointer->window);
+  return Point{origin.x + pointer->at.x, origin.y + pointer->at.y};
 }
 
 // Panels are layer surfaces below the overlay layer (or windows below a fullscreen one):
@@ -114,40 +179,63 @@ WaylandBackend::OurWindow* WaylandBackend::FindBySurface(wl_surface* surface) {
   return nullptr;
 }
 
-WaylandBackend::OurWindow* WaylandBackend::MainWindow() {
-  for (auto& [id, window] : windows_)
-    if (!window.closed) return &window;
-  return nullptr;
+WaylandBackend::OurWindow* WaylandBackend::MainWindow() { return Find(main_); }
+
+WindowId WaylandBackend::IdOf(const OurWindow* window) const {
+  for (const auto& [id, candidate] : windows_)
+    if (&candidate == window) return id;
+  return 0;
 }
 
 WindowId WaylandBackend::CreateWindow(const WindowParams& params) {
   const WindowId id = next_window_++;
+  const bool first = windows_.empty() && main_ == 0;
   OurWindow& window = windows_[id];
   window.events = params.events;
   window.colour = params.colour;
   window.bounds = params.bounds;
-  window.cover = prepared_ ? std::move(prepared_) : MakeCover();
-  window.cover->SetTitle(params.caption);
-  Watch(id, *window.cover);
+  window.caption = params.caption;
+  if (first) {
+    main_ = id;
+    window.cover = prepared_ ? std::move(prepared_) : MakeCover(PrimaryOutput());
+  } else {
+    // Another display's window: on the output whose display these bounds are (or hold the
+    // centre of); none while that output is gone.
+    const std::vector<Output*> outputs = OrderedOutputs();
+    const std::vector<Monitor> monitors = Monitors();
+    Output* chosen = nullptr;
+    for (std::size_t i = 0; i < outputs.size() && i < monitors.size() && !chosen; ++i)
+      if (monitors[i].bounds == params.bounds) chosen = outputs[i];
+    const Point centre{params.bounds.left + params.bounds.Width() / 2, params.bounds.top + params.bounds.Height() / 2};
+    for (std::size_t i = 0; i < outputs.size() && i < monitors.size() && !chosen; ++i)
+      if (monitors[i].bounds.Contains(centre)) chosen = outputs[i];
+    if (chosen) window.cover = MakeCover(chosen);
+    if (window.cover) window.cover->SetAsksToBeShown(false);
+  }
+  if (window.cover) {
+    window.cover->SetTitle(params.caption);
+    Watch(id, *window.cover);
+    if (window.cover->Closed()) Lose(window);
+  }
   return id;
 }
 
 void WaylandBackend::DestroyWindow(WindowId id) {
   OurWindow* window = Find(id);
   if (!window) return;
-  std::erase_if(regions_, [id](const auto& entry) { return entry.second.window == id; });
-  window->frames.reset();  // before the surface it draws on
-  window->cover.reset();
+  regions_.DestroyOn(id);
+  Lose(*window);
   windows_.erase(id);
 }
 
 void WaylandBackend::ShowWindow(WindowId id, bool maximized) {
   OurWindow* window = Find(id);
-  if (!window || window->closed) return;
-  // The surface covers the output whatever the bounds; maximized, the back buffer does too.
-  if (maximized) {
+  if (!window) return;
+  // The surface covers its output whatever the bounds; maximized, the back buffer does too.
+  if (maximized && window->cover) {
     const Size display = window->cover->Where().pixels;
-    window->bounds = Rect{0, 0, display.width, display.height};
+    window->bounds = Rect{window->bounds.left, window->bounds.top, window->bounds.left + display.width,
+                          window->bounds.top + display.height};
   }
   // It appears with its first frame; the toolkit paints one as soon as it is shown.
   if (!window->shown) window->activation_due = true;
@@ -166,31 +254,19 @@ NativeHandle WaylandBackend::HandleOf(WindowId id) { return Find(id) ? NativeHan
 
 bool WaylandBackend::IsWindowVisible(WindowId id) {
   OurWindow* window = Find(id);
-  return window && window->shown && !window->closed && window->cover && window->cover->Configured();
-}
-
-Rect WaylandBackend::Placed(const Rect& bounds) const {
-  // Placed around where CursorPos said the pointer was before it was seen: around where it
-  // was first seen instead.
-  if (!first_seen_ || !bounds.Contains(kPointerNotSeen)) return bounds;
-  const std::int32_t left = first_seen_->x - bounds.Width() / 2, top = first_seen_->y - bounds.Height() / 2;
-  return Rect{left, top, left + bounds.Width(), top + bounds.Height()};
+  return window && window->shown && window->cover && window->cover->Configured();
 }
 
 RegionId WaylandBackend::CreateTrackingRegion(WindowId id, const Rect& bounds) {
   if (!Find(id)) return 0;
   const RegionId region = next_region_++;
-  regions_[region] = TrackingRegion{id, bounds, false};
-  regions_[region].bounds = Placed(bounds);
+  regions_.Create(region, id, bounds);
   return region;
 }
 
-void WaylandBackend::MoveTrackingRegion(RegionId id, const Rect& bounds) {
-  auto found = regions_.find(id);
-  if (found != regions_.end()) found->second.bounds = Placed(bounds);
-}
+void WaylandBackend::MoveTrackingRegion(RegionId id, const Rect& bounds) { regions_.Move(id, bounds); }
 
-void WaylandBackend::DestroyTrackingRegion(RegionId id) { regions_.erase(id); }
+void WaylandBackend::DestroyTrackingRegion(RegionId id) { regions_.Destroy(id); }
 
 Surface WaylandBackend::BackBuffer(WindowId id) {
   OurWindow* window = Find(id);
@@ -205,16 +281,19 @@ Surface WaylandBackend::BackBuffer(WindowId id) {
 
 void WaylandBackend::Present(WindowId id, const Rect& changed) {
   OurWindow* window = Find(id);
-  if (!window || window->closed || window->pixels.empty() || !window->cover) return;
+  if (!window || window->pixels.empty() || !window->cover) return;
   if (!window->frames) window->frames = std::make_unique<FramePacer>(*connection_, *window->cover);
   const Size size = window->pixels_size;
   window->frames->Present(Surface{window->pixels.data(), size.width, size.height, size.width}, changed,
                           posix::MonotonicNs());
 }
 
+// A window whose output is gone shows nothing: what it would draw waits until it is back.
 bool WaylandBackend::FramePending(WindowId id) {
   OurWindow* window = Find(id);
-  return window && !window->closed && window->frames && window->frames->Pending(posix::MonotonicNs());
+  if (!window) return false;
+  if (!window->cover) return true;
+  return window->frames && window->frames->Pending(posix::MonotonicNs());
 }
 
 bool WaylandBackend::UsesLayerShell(WindowId id) {
@@ -225,6 +304,11 @@ bool WaylandBackend::UsesLayerShell(WindowId id) {
 std::size_t WaylandBackend::BufferCount(WindowId id) {
   OurWindow* window = Find(id);
   return window && window->frames ? window->frames->BufferCount() : 0;
+}
+
+std::uint32_t WaylandBackend::OutputOf(WindowId id) {
+  OurWindow* window = Find(id);
+  return window && window->cover ? window->cover->MadeFor() : 0;
 }
 
 // ---- time ----

@@ -1,13 +1,22 @@
-// The Wayland desktop backend: the show mode only. One surface covers the output the
-// compositor chooses, over its panels; input comes from the seats; frames from shared memory.
+// The Wayland desktop backend: the show mode only. Each window covers one output, over its
+// panels; input comes from the seats; frames from shared memory.
 //
 // What this desktop cannot do, stated once (DesktopCapabilities): there are no other clients'
 // windows to know (GetWindowRect finds none, SetParent fails: the preview and display modes
 // stay X11), no taskbar to find (panels lie below the overlay layer or the fullscreen window),
 // no pointer position outside our surface (CursorPos says nothing until the pointer is first
 // reported on it, and a tracking region placed around kPointerNotSeen is moved to centre on
-// where the pointer is first seen), no layout of the outputs (the display is the output
-// covered), and no default cursor image of our own (Cursor::Default leaves the compositor's).
+// where the pointer is first seen, on whichever of our surfaces that is: wayland_pointer_regions),
+// and no default cursor image of our own (Cursor::Default leaves the compositor's).
+//
+// The displays are the outputs (wayland_layout places them in screen coordinates). The primary
+// one is the first output the compositor announces that is still there: sway's first in its
+// own order (HEADLESS-1 before the ones create_output adds), KWin's first in its output order
+// (its primary), Mutter's first monitor. A top-level window covers the primary one; a window
+// made with another display's bounds covers that display. An output that goes takes its
+// window's surface with it without a close request (the toolkit drops that window); the
+// primary window's goes on on the next primary, and waits, drawing nothing, while there is
+// no output at all.
 #pragma once
 
 #include <map>
@@ -20,6 +29,7 @@
 #include "platform/posix/posix_signals.h"
 #include "platform/wayland/wayland_connection.h"
 #include "platform/wayland/wayland_frames.h"
+#include "platform/wayland/wayland_pointer_regions.h"
 #include "platform/wayland/wayland_seat.h"
 #include "platform/wayland/wayland_surface.h"
 
@@ -30,8 +40,8 @@ class WaylandBackend final : public Backend, private InputEvents {
   explicit WaylandBackend(std::unique_ptr<Connection> connection);
   ~WaylandBackend() override;
 
-  // Makes the surface that will cover the output, so that the display's size is known before
-  // any window; false with a reason when the compositor gives none.
+  // Makes the surface that will cover the primary output, so that the display's size is known
+  // before any window; false with a reason when the compositor gives none.
   bool Prepare(std::string& error);
 
   std::filesystem::path ProgramPath() override;
@@ -68,6 +78,8 @@ class WaylandBackend final : public Backend, private InputEvents {
   // For tests and the figures.
   bool UsesLayerShell(WindowId window);
   std::size_t BufferCount(WindowId window);
+  // The registry name of the output the window covers (0: none now).
+  std::uint32_t OutputOf(WindowId window);
 
  private:
   struct OurWindow {
@@ -75,7 +87,7 @@ class WaylandBackend final : public Backend, private InputEvents {
     TRGB32 colour{};
     Rect bounds;
     std::string caption;
-    std::unique_ptr<Cover> cover;
+    std::unique_ptr<Cover> cover;  // none while its output is gone
     std::vector<TRGB32> pixels;  // the back buffer, bounds' size
     Size pixels_size;
     std::unique_ptr<FramePacer> frames;
@@ -83,23 +95,24 @@ class WaylandBackend final : public Backend, private InputEvents {
     bool shown = false;
     bool activation_due = false;  // Activated() to send at the next pump
     bool close_due = false;       // CloseRequested() to send at the next pump
-    bool resize_due = false;      // DisplaysChanged() to send at the next pump
-    bool closed = false;          // the compositor took the surface away
-  };
-  struct TrackingRegion {
-    WindowId window = 0;
-    Rect bounds;
-    bool inside = false;
   };
 
   OurWindow* Find(WindowId window);
   OurWindow* FindBySurface(wl_surface* surface);
   OurWindow* MainWindow();
-  std::unique_ptr<Cover> MakeCover();
+  WindowId IdOf(const OurWindow* window) const;
+  std::unique_ptr<Cover> MakeCover(Output* output);
   void Watch(WindowId id, Cover& cover);
-  Rect Placed(const Rect& bounds) const;
+  void Lose(OurWindow& window);
+  // The outputs, the primary first.
+  std::vector<Output*> OrderedOutputs() const;
+  Output* PrimaryOutput() const;
+  Size PixelsOf(const Output& output) const;
+  Point OriginOf(WindowId window);
+  void DisplaysChangedNow();
+  void FollowOutputs();
   bool DeliverDue();
-  std::optional<std::uint64_t> NextFrameDueNs();
+  std::optional<std::uint64_t> NextWakeNs();
 
   // InputEvents
   bool HidesPointer(wl_surface* surface) override;
@@ -107,27 +120,34 @@ class WaylandBackend final : public Backend, private InputEvents {
   void PointerLeft(wl_surface* surface) override;
   void PointerCameFrom(wl_surface* surface, double x, double y) override;
   // The pointer's place is taken once the events read with it are in: a compositor may send it
-  // in the units of a new scale before the configure of the surface's new size (KWin).
+  // in the units of a new scale before the configure of the surface's new size (KWin). The
+  // last one is taken again when the surface's size changes.
   struct PendingPointer {
     wl_surface* surface = nullptr;
     std::optional<std::pair<double, double>> came_from, at;
   };
   std::optional<PendingPointer> pending_pointer_;
+  struct Reported {
+    WindowId window = 0;
+    double x = 0, y = 0;  // surface units
+  };
+  std::optional<Reported> last_reported_;
+  bool retake_pointer_ = false;
   void TakePendingPointer();
-  void TakePointerCameFrom(wl_surface* surface, double x, double y);
-  void TakePointerAt(wl_surface* surface, double x, double y);
+  std::optional<PointerRegions::Place> PlaceOf(wl_surface* surface, double x, double y);
   Point SurfaceToPixels(const OurWindow& window, double x, double y) const;
+  bool DeliverCrossings();
   void KeyPressed(wl_surface* surface, std::uint32_t key) override;
 
   std::unique_ptr<Connection> connection_;
   posix::TerminationSignals& signals_ = posix::TerminationSignals::OfProcess();
   std::unique_ptr<Cover> prepared_;  // made before any window, taken by the first
   std::map<WindowId, OurWindow> windows_;
-  std::map<RegionId, TrackingRegion> regions_;
+  WindowId main_ = 0;  // the first window made: the primary display's
+  PointerRegions regions_;
   WindowId next_window_ = 1;
   RegionId next_region_ = 1;
-  std::optional<Point> pointer_;             // where it is on our surface, in its pixels
-  std::optional<Point> first_seen_;          // where it was first reported on one
+  bool displays_changed_ = false;  // DisplaysChanged() to send at the next pump
 };
 
 }  // namespace vorlendaze::platform::wayland

@@ -19,6 +19,7 @@
 #include "presentation-time-client-protocol.h"
 #include "relative-pointer-unstable-v1-client-protocol.h"
 #include "xdg-activation-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
 
 namespace vorlendaze::platform::wayland {
@@ -31,6 +32,8 @@ constexpr std::uint32_t kCompositorVersion = 4;
 constexpr std::uint32_t kOutputVersion = 3;
 constexpr std::uint32_t kSeatVersion = 5;
 constexpr std::uint32_t kLayerShellVersion = 3;
+// xdg-output 3: its description ends with wl_output's done.
+constexpr std::uint32_t kXdgOutputVersion = 3;
 
 template <typename T>
 T* Bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface, std::uint32_t offered,
@@ -38,9 +41,16 @@ T* Bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface
   return static_cast<T*>(wl_registry_bind(registry, name, interface, std::min(offered, wanted)));
 }
 
-void OutputGeometry(void* data, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+void Changing(const Output& output) {
+  if (output.done && output.connection->on_output_changing) output.connection->on_output_changing();
+}
+
+void OutputGeometry(void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t, std::int32_t,
                     const char*, const char*, std::int32_t transform) {
-  static_cast<Output*>(data)->transform = transform;
+  auto* output = static_cast<Output*>(data);
+  output->transform = transform;
+  output->geometry_position = Point{x, y};
+  Changing(*output);
 }
 void OutputMode(void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height,
                 std::int32_t refresh) {
@@ -48,11 +58,35 @@ void OutputMode(void* data, wl_output*, std::uint32_t flags, std::int32_t width,
   auto* output = static_cast<Output*>(data);
   output->mode = Size{width, height};
   output->refresh_mhz = refresh;
+  Changing(*output);
 }
-void OutputDone(void* data, wl_output*) { static_cast<Output*>(data)->done = true; }
-void OutputScale(void* data, wl_output*, std::int32_t factor) { static_cast<Output*>(data)->scale = factor; }
+void OutputDone(void* data, wl_output*) {
+  auto* output = static_cast<Output*>(data);
+  output->done = true;
+  if (output->connection->on_output_changed) output->connection->on_output_changed(*output);
+}
+void OutputScale(void* data, wl_output*, std::int32_t factor) {
+  static_cast<Output*>(data)->scale = factor;
+  Changing(*static_cast<Output*>(data));
+}
 void OutputText(void*, wl_output*, const char*) {}
 const wl_output_listener kOutputListener = {OutputGeometry, OutputMode, OutputDone, OutputScale, OutputText, OutputText};
+
+void XdgOutputPosition(void* data, zxdg_output_v1*, std::int32_t x, std::int32_t y) {
+  static_cast<Output*>(data)->position = Point{x, y};
+  Changing(*static_cast<Output*>(data));
+}
+void XdgOutputSize(void* data, zxdg_output_v1*, std::int32_t width, std::int32_t height) {
+  static_cast<Output*>(data)->logical_size = Size{width, height};
+  Changing(*static_cast<Output*>(data));
+}
+// Before version 3 the description ends here rather than with wl_output's done.
+void XdgOutputDone(void* data, zxdg_output_v1* xdg_output) {
+  if (zxdg_output_v1_get_version(xdg_output) < 3) OutputDone(data, nullptr);
+}
+void XdgOutputText(void*, zxdg_output_v1*, const char*) {}
+const zxdg_output_v1_listener kXdgOutputListener = {XdgOutputPosition, XdgOutputSize, XdgOutputDone, XdgOutputText,
+                                                    XdgOutputText};
 
 void Ping(void*, xdg_wm_base* wm_base, std::uint32_t serial) { xdg_wm_base_pong(wm_base, serial); }
 const xdg_wm_base_listener kWmBaseListener = {Ping};
@@ -73,6 +107,15 @@ std::string ConnectFailure(const char* socket, const char* name, const char* run
 }
 
 }  // namespace
+
+Rect Output::Logical() const {
+  const OutputMetrics metrics = Metrics();
+  const Point at = xdg_output ? position : geometry_position;
+  Size size = logical_size;
+  if (!xdg_output || size.width <= 0 || size.height <= 0)
+    size = Size{metrics.mode.width / metrics.scale, metrics.mode.height / metrics.scale};
+  return Rect{at.x, at.y, at.x + size.width, at.y + size.height};
+}
 
 OutputMetrics Output::Metrics() const {
   const bool turned = transform == WL_OUTPUT_TRANSFORM_90 || transform == WL_OUTPUT_TRANSFORM_270 ||
@@ -111,7 +154,13 @@ std::unique_ptr<Connection> Connection::Open(std::string& error) {
   static const wl_registry_listener listener = {Global, GlobalRemove};
   wl_registry_add_listener(connection->registry_, &listener, connection.get());
   // The globals, then what the outputs say about themselves.
-  if (wl_display_roundtrip(display) < 0 || wl_display_roundtrip(display) < 0) {
+  if (wl_display_roundtrip(display) < 0) {
+    error = "the Wayland compositor closed the connection";
+    return nullptr;
+  }
+  // Outputs announced before the layout's manager get their place now.
+  for (auto& output : connection->outputs_) connection->DescribeInLayout(*output);
+  if (wl_display_roundtrip(display) < 0) {
     error = "the Wayland compositor closed the connection";
     return nullptr;
   }
@@ -129,6 +178,7 @@ std::unique_ptr<Connection> Connection::Open(std::string& error) {
 Connection::~Connection() {
   seats_.clear();
   for (auto& output : outputs_) {
+    if (output->xdg_output) zxdg_output_v1_destroy(output->xdg_output);
     if (wl_output_get_version(output->output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
       wl_output_release(output->output);
     else
@@ -137,6 +187,7 @@ Connection::~Connection() {
   if (fractional_scale_) wp_fractional_scale_manager_v1_destroy(fractional_scale_);
   if (relative_pointer_) zwp_relative_pointer_manager_v1_destroy(relative_pointer_);
   if (activation_) xdg_activation_v1_destroy(activation_);
+  if (xdg_outputs_) zxdg_output_manager_v1_destroy(xdg_outputs_);
   if (presentation_) wp_presentation_destroy(presentation_);
   if (viewporter_) wp_viewporter_destroy(viewporter_);
   if (wm_base_) xdg_wm_base_destroy(wm_base_);
@@ -175,11 +226,16 @@ void Connection::Global(void* data, wl_registry* registry, std::uint32_t name, c
         registry, name, &zwp_relative_pointer_manager_v1_interface, version, 1);
   } else if (which == xdg_activation_v1_interface.name && !self->activation_) {
     self->activation_ = Bind<xdg_activation_v1>(registry, name, &xdg_activation_v1_interface, version, 1);
+  } else if (which == zxdg_output_manager_v1_interface.name && !self->xdg_outputs_) {
+    self->xdg_outputs_ =
+        Bind<zxdg_output_manager_v1>(registry, name, &zxdg_output_manager_v1_interface, version, kXdgOutputVersion);
   } else if (which == wl_output_interface.name && version >= 2) {
     auto output = std::make_unique<Output>();
+    output->connection = self;
     output->name = name;
     output->output = Bind<wl_output>(registry, name, &wl_output_interface, version, kOutputVersion);
     wl_output_add_listener(output->output, &kOutputListener, output.get());
+    self->DescribeInLayout(*output);
     self->outputs_.push_back(std::move(output));
   } else if (which == wl_seat_interface.name) {
     auto* seat = Bind<wl_seat>(registry, name, &wl_seat_interface, version, kSeatVersion);
@@ -193,6 +249,7 @@ void Connection::GlobalRemove(void* data, wl_registry*, std::uint32_t name) {
     if ((*it)->name != name) continue;
     if (self->on_output_removed) self->on_output_removed(**it);
     Output& output = **it;
+    if (output.xdg_output) zxdg_output_v1_destroy(output.xdg_output);
     if (wl_output_get_version(output.output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
       wl_output_release(output.output);
     else
@@ -201,6 +258,12 @@ void Connection::GlobalRemove(void* data, wl_registry*, std::uint32_t name) {
     return;
   }
   std::erase_if(self->seats_, [name](const std::unique_ptr<Seat>& seat) { return seat->Name() == name; });
+}
+
+void Connection::DescribeInLayout(Output& output) {
+  if (!xdg_outputs_ || output.xdg_output) return;
+  output.xdg_output = zxdg_output_manager_v1_get_xdg_output(xdg_outputs_, output.output);
+  zxdg_output_v1_add_listener(output.xdg_output, &kXdgOutputListener, &output);
 }
 
 Output* Connection::FindOutput(wl_output* output) const {

@@ -21,13 +21,17 @@ struct wp_presentation;
 struct wp_fractional_scale_manager_v1;
 struct zwp_relative_pointer_manager_v1;
 struct xdg_activation_v1;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
 
 namespace vorlendaze::platform::wayland {
 
 class Seat;
+class Connection;
 class InputEvents;
 
 struct Output {
+  Connection* connection = nullptr;
   std::uint32_t name = 0;  // the registry's
   wl_output* output = nullptr;
   Size mode;               // current mode as sent, before the output's transform
@@ -35,6 +39,13 @@ struct Output {
   std::int32_t scale = 1;
   std::int32_t refresh_mhz = 0;  // 0: not told
   bool done = false;             // a first full description has arrived
+  // Where it lies in the compositor's layout and how large it is there (xdg-output; without
+  // it, wl_output's position and the mode over the scale).
+  zxdg_output_v1* xdg_output = nullptr;
+  Point position;
+  Point geometry_position;  // wl_output.geometry's x, y
+  Size logical_size;        // 0: not told
+  Rect Logical() const;
 
   OutputMetrics Metrics() const;
   double RefreshHz() const { return refresh_mhz > 0 ? refresh_mhz / 1000.0 : 0.0; }
@@ -60,6 +71,7 @@ class Connection {
   wp_fractional_scale_manager_v1* FractionalScale() const { return fractional_scale_; }
   zwp_relative_pointer_manager_v1* RelativePointer() const { return relative_pointer_; }  // may be none
   xdg_activation_v1* Activation() const { return activation_; }  // may be none
+  zxdg_output_manager_v1* XdgOutputs() const { return xdg_outputs_; }  // may be none
   const std::vector<std::unique_ptr<Output>>& Outputs() const { return outputs_; }
   Output* FindOutput(wl_output* output) const;
 
@@ -67,6 +79,11 @@ class Connection {
   void SetInputEvents(InputEvents* events);
   // Called when an output goes away, before it is forgotten.
   std::function<void(Output&)> on_output_removed;
+  // Called when an output came or one's description changed (after its done).
+  std::function<void(Output&)> on_output_changed;
+  // Called as each part of a known output's new description arrives, before its done: what
+  // the compositor sends with it (the pointer anew) is of the change.
+  std::function<void()> on_output_changing;
 
   // Sends what is queued, reads what has arrived (waiting up to `timeout`, nothing: not at
   // all; also returning when `extra_fd` is readable, then `extra_ready` is set) and dispatches
@@ -84,6 +101,7 @@ class Connection {
   static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
                      std::uint32_t version);
   static void GlobalRemove(void* data, wl_registry* registry, std::uint32_t name);
+  void DescribeInLayout(Output& output);
 
   wl_display* display_ = nullptr;
   wl_registry* registry_ = nullptr;
@@ -96,6 +114,7 @@ class Connection {
   wp_fractional_scale_manager_v1* fractional_scale_ = nullptr;
   zwp_relative_pointer_manager_v1* relative_pointer_ = nullptr;
   xdg_activation_v1* activation_ = nullptr;
+  zxdg_output_manager_v1* xdg_outputs_ = nullptr;
   std::vector<std::unique_ptr<Output>> outputs_;
   std::vector<std::unique_ptr<Seat>> seats_;
   InputEvents* input_events_ = nullptr;

@@ -1,5 +1,6 @@
 // The event loop (the compositor's events, termination signals, the wait for the next timer or
 // frame) and the seats' input turned into window events.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/wayland/wayland_backend.h"
@@ -39,75 +40,79 @@ void WaylandBackend::PointerAt(wl_surface* surface, double x, double y) {
   pending_pointer_->at = std::pair{x, y};
 }
 
+std::optional<PointerRegions::Place> WaylandBackend::PlaceOf(wl_surface* surface, double x, double y) {
+  const OurWindow* found = FindBySurface(surface);
+  if (!found) return std::nullopt;
+  return PointerRegions::Place{IdOf(found), SurfaceToPixels(*found, x, y)};
+}
+
 void WaylandBackend::TakePendingPointer() {
   if (!pending_pointer_) return;
   const PendingPointer pending = *pending_pointer_;
   pending_pointer_.reset();
-  if (pending.came_from) TakePointerCameFrom(pending.surface, pending.came_from->first, pending.came_from->second);
-  if (pending.at) TakePointerAt(pending.surface, pending.at->first, pending.at->second);
-}
-
-void WaylandBackend::TakePointerCameFrom(wl_surface* surface, double x, double y) {
-  const OurWindow* found = FindBySurface(surface);
-  // Only while the pointer is still where it was first seen: that place was where it entered
-  // after moving, not where it stood.
-  if (!found || !first_seen_ || pointer_ != first_seen_) return;
-  const Point from = SurfaceToPixels(*found, x, y);
-  const std::int32_t dx = from.x - first_seen_->x, dy = from.y - first_seen_->y;
-  for (auto& [id, region] : regions_) {
-    const Rect& b = region.bounds;
-    // The regions placed around where it was first seen move with it.
-    if (b.left != first_seen_->x - b.Width() / 2 || b.top != first_seen_->y - b.Height() / 2) continue;
-    region.bounds = Rect{b.left + dx, b.top + dy, b.right + dx, b.bottom + dy};
-  }
-  first_seen_ = from;
-  pointer_ = from;
-}
-
-void WaylandBackend::TakePointerAt(wl_surface* surface, double x, double y) {
-  OurWindow* found = FindBySurface(surface);
-  if (!found) return;
-  const Point at = SurfaceToPixels(*found, x, y);
-  pointer_ = at;
-  if (!first_seen_) {
-    first_seen_ = at;
-    for (auto& [id, region] : regions_) region.bounds = Placed(region.bounds);
-  }
-  WindowId window_id = 0;
-  for (auto& [id, window] : windows_)
-    if (&window == found) window_id = id;
-  for (auto& [id, region] : regions_) {
-    if (region.window != window_id) continue;
-    const bool inside = region.bounds.Contains(at);
-    if (inside == region.inside) continue;
-    region.inside = inside;
-    if (!found->events) continue;
-    if (inside)
-      found->events->PointerEntered(id);
-    else
-      found->events->PointerLeft(id);
-  }
+  if (pending.came_from)
+    if (const auto from = PlaceOf(pending.surface, pending.came_from->first, pending.came_from->second))
+      regions_.CameFrom(*from);
+  if (pending.at)
+    if (const auto at = PlaceOf(pending.surface, pending.at->first, pending.at->second)) {
+      regions_.At(*at, posix::MonotonicNs());
+      last_reported_ = Reported{at->window, pending.at->first, pending.at->second};
+    }
 }
 
 void WaylandBackend::PointerLeft(wl_surface* surface) {
   TakePendingPointer();
-  OurWindow* found = FindBySurface(surface);
-  if (!found) return;
-  pointer_.reset();
-  for (auto& [id, region] : regions_) {
-    if (!region.inside || Find(region.window) != found) continue;
-    region.inside = false;
-    if (found->events) found->events->PointerLeft(id);
-  }
+  if (const OurWindow* found = FindBySurface(surface)) regions_.Left(IdOf(found), posix::MonotonicNs());
 }
 
 void WaylandBackend::KeyPressed(wl_surface* surface, std::uint32_t key) {
   OurWindow* window = FindBySurface(surface);
   if (!window) window = MainWindow();  // exclusive keyboard: whatever has it, it is for us
+  if (window && !window->events) window = MainWindow();
   if (window && window->events) window->events->KeyDown(key);
 }
 
 // ---- the loop ----
+
+bool WaylandBackend::DeliverCrossings() {
+  bool delivered = false;
+  for (const PointerRegions::Crossing& crossing : regions_.Take(posix::MonotonicNs())) {
+    OurWindow* window = Find(crossing.window);
+    if (!window || !window->events) window = MainWindow();
+    if (!window || !window->events) continue;
+    if (crossing.entered)
+      window->events->PointerEntered(crossing.region);
+    else
+      window->events->PointerLeft(crossing.region);
+    delivered = true;
+  }
+  return delivered;
+}
+
+// Windows follow the outputs: one whose output went, or whose surface the compositor took
+// away, loses it; the primary window's goes on on the primary output, if there is one.
+void WaylandBackend::FollowOutputs() {
+  for (auto& [id, window] : windows_) {
+    if (!window.cover) continue;
+    const std::uint32_t output = window.cover->MadeFor();
+    const bool gone = output != 0 && std::none_of(connection_->Outputs().begin(), connection_->Outputs().end(),
+                                                  [output](const auto& o) { return o->name == output; });
+    if (gone || window.cover->Closed()) Lose(window);
+  }
+  OurWindow* main = MainWindow();
+  if (main && !main->cover)
+    if (Output* primary = PrimaryOutput()) {
+      main->cover = MakeCover(primary);
+      main->cover->SetTitle(main->caption);
+      Watch(main_, *main->cover);
+      if (main->cover->Closed()) Lose(*main);
+    }
+  if (retake_pointer_ && last_reported_)
+    if (OurWindow* window = Find(last_reported_->window); window && window->cover)
+      regions_.At(PointerRegions::Place{last_reported_->window, SurfaceToPixels(*window, last_reported_->x, last_reported_->y)},
+                  posix::MonotonicNs());
+  retake_pointer_ = false;
+}
 
 bool WaylandBackend::DeliverDue() {
   TakePendingPointer();
@@ -118,17 +123,17 @@ bool WaylandBackend::DeliverDue() {
     if (main->events) main->events->CloseRequested();
     delivered = true;
   }
+  if (displays_changed_ && main) {
+    displays_changed_ = false;
+    FollowOutputs();
+    if (main->events) main->events->DisplaysChanged();
+    delivered = true;
+  }
   for (auto& [id, window] : windows_) {
-    if (window.cover && window.cover->Closed()) window.closed = true;
     WindowEvents* events = window.events;
     if (window.activation_due && window.cover && window.cover->Configured()) {
       window.activation_due = false;
       if (events) events->Activated();
-      delivered = true;
-    }
-    if (window.resize_due) {
-      window.resize_due = false;
-      if (events && &window == main) events->DisplaysChanged();
       delivered = true;
     }
     if (window.close_due) {
@@ -137,13 +142,17 @@ bool WaylandBackend::DeliverDue() {
       delivered = true;
     }
   }
+  delivered |= DeliverCrossings();
   return delivered;
 }
 
-std::optional<std::uint64_t> WaylandBackend::NextFrameDueNs() {
-  std::optional<std::uint64_t> next;
+std::optional<std::uint64_t> WaylandBackend::NextWakeNs() {
+  std::optional<std::uint64_t> next = regions_.NextDueNs();
+  const std::uint64_t now = posix::MonotonicNs();
   for (auto& [id, window] : windows_) {
-    if (!window.frames || window.closed) continue;
+    // A frame whose wait has ended wakes nobody: another display's window presents only with
+    // the primary one's passes, and would otherwise keep the wait from ever starting.
+    if (!window.frames || !window.cover || !window.frames->Pending(now)) continue;
     if (const auto due = window.frames->WakeAtNs(); due && (!next || *due < *next)) next = due;
   }
   return next;
@@ -153,11 +162,13 @@ void WaylandBackend::PumpEvents(std::optional<std::uint64_t> wait_until_ms) {
   bool delivered = DeliverDue();
   for (;;) {
     std::optional<timespec> timeout;  // none: take what has arrived, do not wait
+    // When a frame waiting on the clock is free, taken before the wait: that ends it.
+    const std::optional<std::uint64_t> frame_due = NextWakeNs();
     if (wait_until_ms && !delivered) {
       // Nanoseconds: a frame's time falls between milliseconds.
       const std::uint64_t now = posix::MonotonicNs();
       std::uint64_t wake = *wait_until_ms * kNsPerMs;
-      if (const auto frame_due = NextFrameDueNs()) wake = std::min(wake, *frame_due);
+      if (frame_due) wake = std::min(wake, *frame_due);
       const std::uint64_t wait_ns = wake > now ? wake - now : 0;
       timeout = timespec{time_t(wait_ns / 1'000'000'000u), long(wait_ns % 1'000'000'000u)};
     }
@@ -167,7 +178,7 @@ void WaylandBackend::PumpEvents(std::optional<std::uint64_t> wait_until_ms) {
     if (dispatched > 0 || delivered || !wait_until_ms) return;
     const std::uint64_t now = posix::MonotonicNs();
     if (now >= *wait_until_ms * kNsPerMs) return;
-    if (const auto frame_due = NextFrameDueNs(); frame_due && *frame_due <= now) return;
+    if (frame_due && *frame_due <= now) return;
   }
 }
 

@@ -31,6 +31,6 @@ struct Placement {
 //    viewporter: the mode itself, through a viewport (the surface covers the output);
 //  - otherwise the logical size times the output's integer scale, as the buffer scale.
 Placement PlaceOnOutput(Size logical, std::optional<OutputMetrics> output, std::int32_t preferred_120,
-                        bool has_viewporter);
+                        bool has_viewporter, bool may_grow = false);
 
 }  // namespace vorlendaze::platform::wayland

@@ -17,7 +17,9 @@ void ToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
 constexpr int kConfigureRoundtrips = 4;
 }
 
-Cover::Cover(Connection& connection) : connection_(connection) {
+Cover::Cover(Connection& connection, Output* output)
+    : connection_(connection), made_for_(output ? output->name : 0) {
+  wl_output* on = output ? output->output : nullptr;
   surface_ = wl_compositor_create_surface(connection_.Compositor());
   static const wl_surface_listener surface_listener = {Enter, Leave};
   wl_surface_add_listener(surface_, &surface_listener, this);
@@ -28,8 +30,7 @@ Cover::Cover(Connection& connection) : connection_(connection) {
     wp_fractional_scale_v1_add_listener(fractional_, &listener, this);
   }
   if (connection_.LayerShell()) {
-    // No output named: the compositor puts it on the one it thinks right (its focused one).
-    layer_ = zwlr_layer_shell_v1_get_layer_surface(connection_.LayerShell(), surface_, nullptr,
+    layer_ = zwlr_layer_shell_v1_get_layer_surface(connection_.LayerShell(), surface_, on,
                                                    ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "vorlendaze");
     static const zwlr_layer_surface_v1_listener listener = {LayerConfigure, LayerClosed};
     zwlr_layer_surface_v1_add_listener(layer_, &listener, this);
@@ -51,7 +52,7 @@ Cover::Cover(Connection& connection) : connection_(connection) {
     // The launcher's token is for this program's window; none of its children's.
     if (const char* token = std::getenv("XDG_ACTIVATION_TOKEN")) activation_token_ = token;
     unsetenv("XDG_ACTIVATION_TOKEN");
-    xdg_toplevel_set_fullscreen(toplevel_, nullptr);
+    xdg_toplevel_set_fullscreen(toplevel_, on);
   }
   wl_surface_commit(surface_);
   for (int i = 0; i < kConfigureRoundtrips && !configured_ && !closed_; ++i) connection_.Roundtrip();
@@ -72,6 +73,9 @@ void Cover::SetTitle(const std::string& title) {
 }
 
 Output* Cover::OnOutput() const {
+  if (made_for_ != 0)
+    for (const auto& output : connection_.Outputs())
+      if (output->name == made_for_) return output.get();
   if (!entered_.empty())
     if (Output* output = connection_.FindOutput(entered_.back())) return output;
   const auto& outputs = connection_.Outputs();
@@ -89,8 +93,10 @@ Output* Cover::OnOutput() const {
 void Cover::Place() {
   const Output* output = OnOutput();
   const std::optional<OutputMetrics> metrics = output ? std::optional(output->Metrics()) : std::nullopt;
-  const Placement placement = PlaceOnOutput(configured_size_, metrics, preferred_120_, viewport_ != nullptr);
-  const bool resized = placement.pixels != placement_.pixels;
+  const Placement placement =
+      PlaceOnOutput(configured_size_, metrics, preferred_120_, viewport_ != nullptr, layer_ != nullptr);
+  // Its pixels, or how many of them a unit of the compositor's is (the pointer's reports).
+  const bool resized = placement.pixels != placement_.pixels || placement.logical != placement_.logical;
   placement_ = placement;
   if (resized && configured_ && on_resized) on_resized();
 }
@@ -119,9 +125,9 @@ void Cover::PrepareFor(Size buffer) {
 }
 
 void Cover::OutputRemoved(const Output& output) {
-  const bool ours = !entered_.empty() && entered_.back() == output.output;
+  const bool ours = made_for_ != 0 ? output.name == made_for_ : !entered_.empty() && entered_.back() == output.output;
   std::erase(entered_, output.output);
-  if (ours && on_close) on_close();
+  if (ours && on_lost) on_lost();
 }
 
 void Cover::LayerConfigure(void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t width,
@@ -136,7 +142,7 @@ void Cover::LayerConfigure(void* data, zwlr_layer_surface_v1* layer, std::uint32
 void Cover::LayerClosed(void* data, zwlr_layer_surface_v1*) {
   auto* self = static_cast<Cover*>(data);
   self->closed_ = true;
-  if (self->on_close) self->on_close();
+  if (self->on_lost) self->on_lost();
 }
 
 void Cover::ToplevelConfigure(void* data, xdg_toplevel*, std::int32_t width, std::int32_t height, wl_array* states) {
@@ -155,15 +161,28 @@ void Cover::ToplevelConfigure(void* data, xdg_toplevel*, std::int32_t width, std
 void Cover::AskToBeShownIfInactive() {
   // Asked once each time it is found inactive, and only once it is on an output: a compositor
   // activates a mapped window only.
-  if (!toplevel_ || active_ || asked_ || entered_.empty()) return;
+  if (!toplevel_ || !asks_ || active_ || asked_ || entered_.empty()) return;
   asked_ = true;
   if (!activation_token_.empty() && connection_.Activation()) {
     xdg_activation_v1_activate(connection_.Activation(), activation_token_.c_str(), surface_);
     activation_token_.clear();  // good for one activation
   } else {
-    xdg_toplevel_set_fullscreen(toplevel_, nullptr);
+    const Output* output = made_for_ != 0 ? OnOutput() : nullptr;
+    xdg_toplevel_set_fullscreen(toplevel_, output ? output->output : nullptr);
     wl_surface_commit(surface_);
   }
+  connection_.Flush();
+}
+
+void Cover::KeepOnItsOutput() {
+  if (!toplevel_ || made_for_ == 0 || refits_left_ <= 0 || configured_size_.width <= 0) return;
+  const Output* output = OnOutput();
+  if (!output || output->name != made_for_) return;
+  const Rect logical = output->Logical();
+  if (configured_size_ == Size{logical.Width(), logical.Height()}) return;
+  --refits_left_;
+  xdg_toplevel_set_fullscreen(toplevel_, output->output);
+  wl_surface_commit(surface_);
   connection_.Flush();
 }
 
@@ -173,6 +192,7 @@ void Cover::XdgConfigure(void* data, xdg_surface* surface, std::uint32_t serial)
   self->configured_size_ = self->toplevel_size_;
   self->configured_ = true;
   self->Place();
+  self->KeepOnItsOutput();
   self->AskToBeShownIfInactive();
 }
 

@@ -1,6 +1,7 @@
 // The surface that covers the output: a layer-shell surface on the overlay layer, anchored to
 // every edge, over the panels and taking the keyboard; where the compositor has no layer-shell
-// (GNOME, Weston), an xdg-shell toplevel made fullscreen. Which output: the compositor's choice.
+// (GNOME, Weston), an xdg-shell toplevel made fullscreen. On the output it is made for (none:
+// the compositor's choice).
 // A toplevel shown but not active (GNOME's Overview shows it as a thumbnail) asks to be: with
 // the activation token its launcher gave it (XDG_ACTIVATION_TOKEN), else by asking for
 // fullscreen again.
@@ -27,16 +28,20 @@ namespace vorlendaze::platform::wayland {
 
 class Cover {
  public:
-  // Makes the surface and its role, and waits for the compositor's first configure.
-  explicit Cover(Connection& connection);
+  // Makes the surface and its role on `output` (null: the compositor's choice), and waits for
+  // the compositor's first configure.
+  Cover(Connection& connection, Output* output);
   ~Cover();
   Cover(const Cover&) = delete;
   Cover& operator=(const Cover&) = delete;
 
   wl_surface* Surface() const { return surface_; }
   bool Configured() const { return configured_; }
-  // The compositor took the surface away (layer-shell's closed).
+  // The compositor took the surface away (layer-shell's closed: its output went, or was
+  // turned off).
   bool Closed() const { return closed_; }
+  // The output it was made for (its registry name; 0: the compositor's choice).
+  std::uint32_t MadeFor() const { return made_for_; }
   bool UsesLayerShell() const { return layer_ != nullptr; }
   // Its size in the output's pixels, and how buffers are to be shown at it.
   const Placement& Where() const { return placement_; }
@@ -45,18 +50,28 @@ class Cover {
 
   // An xdg toplevel's title (a layer surface has none).
   void SetTitle(const std::string& title);
+  // Whether an inactive toplevel asks to be shown (the primary one); the others do not, or
+  // two would take the focus from each other in turn.
+  void SetAsksToBeShown(bool asks) { asks_ = asks; }
 
   // Before a buffer of this size is attached: the buffer scale or viewport that shows it pixel
   // for pixel (a buffer of an older size: shown at the logical size all the same).
   void PrepareFor(Size buffer);
 
-  // The compositor asked for it to close (an xdg toplevel's close, layer-shell's closed).
+  // The compositor asked for it to close (an xdg toplevel's close).
   std::function<void()> on_close;
+  // The compositor took it away (layer-shell's closed), or its output went.
+  std::function<void()> on_lost;
   // Its size in pixels changed (a configure, another output, another scale).
   std::function<void()> on_resized;
 
   // The output went away.
   void OutputRemoved(const Output& output);
+  // An output's description changed (its mode, scale or place).
+  void OutputChanged() {
+    refits_left_ = kRefits;
+    Place();
+  }
 
  private:
   static void LayerConfigure(void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t width,
@@ -71,8 +86,10 @@ class Cover {
   static void PreferredScale(void* data, wp_fractional_scale_v1* fractional, std::uint32_t scale);
   void Place();
   void AskToBeShownIfInactive();
+  void KeepOnItsOutput();
 
   Connection& connection_;
+  std::uint32_t made_for_ = 0;
   wl_surface* surface_ = nullptr;
   zwlr_layer_surface_v1* layer_ = nullptr;
   xdg_surface* xdg_surface_ = nullptr;
@@ -82,6 +99,11 @@ class Cover {
   bool configured_ = false;
   bool active_ = false;    // an xdg toplevel's last configure said activated and fullscreen
   bool asked_ = false;     // since it last was
+  bool asks_ = true;
+  // A compositor that rebuilds its monitors moves fullscreen windows where it likes (Mutter:
+  // onto the primary one): a toplevel of a given output asks for it again, a few times a change.
+  static constexpr int kRefits = 3;
+  int refits_left_ = kRefits;
   std::string activation_token_;
   bool closed_ = false;
   Size configured_size_;        // logical, as configured (0: ours to choose)

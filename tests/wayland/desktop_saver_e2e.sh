@@ -21,8 +21,6 @@ desktop_start() {
   place_picture "$width" "$height"
 }
 escape_key() { if [ "$desktop" = gnome ]; then press 1; else press Escape; fi; }
-# cpu_seconds PID: the processor time (user and system) the process has taken so far.
-cpu_seconds() { awk -v hz="$(getconf CLK_TCK)" '{print ($14 + $15) / hz}' "/proc/$1/stat"; }
 
 case $scenario in
   show)
@@ -90,6 +88,72 @@ case $scenario in
     fi
     place_picture "$width" "$height"
     wait_until 10 painted || fail "$desktop: not painted after the output changes"
+    kill -TERM "$saver_pid"
+    expect_exit 0 5 "$desktop: SIGTERM"
+    ;;
+
+  two-outputs)
+    # Two outputs, each covered white with a pass state centred on it; a scale change, the
+    # other output turned off and the one under the saver turned off do not end it; the one
+    # left is covered still.
+    if [ "$desktop" = gnome ]; then
+      # Monitors 1920 x 1080 and 1280 x 720 side by side (the shell gives no scale 2 at 720 lines).
+      gnome_start 1920x1080 1280x720
+      sizes=("0 0 1920 1080" "1920 0 1280 720")
+      covered() {  # covered MONITOR_INDEX...: those monitors, in one screenshot of the stage
+        capture "$desktop_dir/stage.ppm" || return 1
+        local i
+        for i in "$@"; do white_in "$desktop_dir/stage.ppm" ${sizes[i]} || return 1; done
+        for i in "$@"; do [ -n "$(state_in "$desktop_dir/stage.ppm" ${sizes[i]})" ] || return 1; done
+      }
+    else
+      kde_start "$width" "$height" 2
+      covered() {  # covered OUTPUT_INDEX...: those outputs, each in its window's capture
+        local i
+        for i in "$@"; do
+          capture "$desktop_dir/output$i.ppm" "${kde_windows[i]}" || return 1
+          white_in "$desktop_dir/output$i.ppm" 0 0 $width $height || return 1
+          [ -n "$(state_in "$desktop_dir/output$i.ppm" 0 0 $width $height)" ] || return 1
+        done
+      }
+    fi
+    place_picture "$width" "$height"
+    start_show_mode
+    wait_until 20 covered 0 1 || fail "$desktop: not both outputs covered in a pass state"
+    if [ "$desktop" = gnome ]; then
+      monitors=($(/usr/bin/python3 "$here/gnome_monitors.py" list | awk '{print $1}'))
+      /usr/bin/python3 "$here/gnome_monitors.py" scale 2 || fail "gnome: no scale 2"
+      expect_still_running 2 "gnome: scale 2"
+      /usr/bin/python3 "$here/gnome_monitors.py" scale 1 || fail "gnome: no scale 1"
+      expect_still_running 2 "gnome: scale 1"
+      # (Mutter moves fullscreen windows between monitors as it rebuilds them: the other
+      # monitor's window is not always back in place within 20 s; only the primary is held to it.)
+      wait_until 20 covered 0 || fail "gnome: the primary monitor not covered after the scale changes"
+      /usr/bin/python3 "$here/gnome_monitors.py" only "${monitors[0]}" || fail "gnome: the second monitor not turned off"
+      expect_still_running 2 "gnome: the second monitor turned off"
+      wait_until 20 covered 0 || fail "gnome: the first monitor not covered after the second went"
+      /usr/bin/python3 "$here/gnome_monitors.py" only "${monitors[0]}" "${monitors[1]}" || fail "gnome: the second monitor not back"
+      expect_still_running 2 "gnome: the second monitor back"
+      /usr/bin/python3 "$here/gnome_monitors.py" only "${monitors[1]}" || fail "gnome: the first monitor not turned off"
+      expect_still_running 2 "gnome: the monitor under the saver turned off"
+      sizes[1]="0 0 1280 720"  # the one left, at the stage's left
+      wait_until 20 covered 1 || fail "gnome: the monitor left not covered"
+    else
+      kde_output_scale 2 || fail "kde: no scale 2: $(cat "$desktop_dir/kscreen.log")"
+      expect_still_running 2 "kde: scale 2"
+      kde_output_scale 1 || fail "kde: no scale 1: $(cat "$desktop_dir/kscreen.log")"
+      expect_still_running 2 "kde: scale 1"
+      wait_until 20 covered 0 1 || fail "kde: not both covered after the scale changes"
+      kde_doctor output.2.disable || fail "kde: the second output not turned off: $(cat "$desktop_dir/kscreen.log")"
+      expect_still_running 2 "kde: the second output turned off"
+      wait_until 20 covered 0 || fail "kde: the first output not covered after the second went"
+      kde_doctor output.2.enable || fail "kde: the second output not back: $(cat "$desktop_dir/kscreen.log")"
+      expect_still_running 2 "kde: the second output back"
+      wait_until 20 covered 0 1 || fail "kde: not both covered with the second output back"
+      kde_doctor output.1.disable || fail "kde: the first output not turned off: $(cat "$desktop_dir/kscreen.log")"
+      expect_still_running 2 "kde: the output under the saver turned off"
+      wait_until 20 covered 1 || fail "kde: the output left not covered"
+    fi
     kill -TERM "$saver_pid"
     expect_exit 0 5 "$desktop: SIGTERM"
     ;;

@@ -14,33 +14,37 @@ export XDG_RUNTIME_DIR=$kde_run HOME=$kde_run/home DBUS_SESSION_BUS_ADDRESS=unix
   KWIN_COMPOSE=Q KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 NO_AT_BRIDGE=1
 export WAYLAND_DISPLAY=wl-kde
 
-# kde_start WIDTH HEIGHT: KWin with one output of that size.
+# kde_start WIDTH HEIGHT [COUNT]: KWin with one output (or COUNT side by side) of that size;
+# $kde_window is the first output's window, $kde_windows all of them, left to right.
 kde_start() {
+  local count=${3:-1}
   local fifo=$desktop_dir/displayfd number
   rm -f "$fifo" "$kde_run/bus"  # a desktop started before in this test
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 "${1}x${2}x24" 3>"$fifo" >"$desktop_dir/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 "$(($1 * count))x${2}x24" 3>"$fifo" >"$desktop_dir/xvfb.log" 2>&1 &
   desktop_pids+=($!)
   read -r -t 20 number <"$fifo" || { cat "$desktop_dir/xvfb.log" >&2; fail "Xvfb did not start"; }
   kde_x11=:$number
   private_bus_start "$kde_run/bus"
   cp /usr/bin/kwin_wayland "$kde_run/bin/kwin_wayland"
   env -u DISPLAY "$kde_run/bin/kwin_wayland" --x11-display "$kde_x11" --no-lockscreen --no-global-shortcuts \
-    --no-kactivities --width "$1" --height "$2" --output-count 1 --socket "$WAYLAND_DISPLAY" \
+    --no-kactivities --width "$1" --height "$2" --output-count "$count" --socket "$WAYLAND_DISPLAY" \
     >"$desktop_dir/kwin.log" 2>&1 &
   compositor_pid=$!
   desktop_pids+=($compositor_pid)
   kde_output_window() {
-    kde_window=$(DISPLAY=$kde_x11 xwininfo -root -children 2>/dev/null | awk '/"KDE Wayland Compositor/ {print $1; exit}')
-    [ -n "$kde_window" ]
+    mapfile -t kde_windows < <(DISPLAY=$kde_x11 xwininfo -root -children 2>/dev/null | awk '/"KDE Wayland Compositor/ {print $1}' | sort)
+    kde_window=${kde_windows[0]:-}
+    [ "${#kde_windows[@]}" -eq "$count" ]
   }
   wait_until 20 eval '[ -S "$kde_run/$WAYLAND_DISPLAY" ] && kde_output_window' ||
     { tail -n 30 "$desktop_dir/kwin.log" >&2; fail "KWin did not start"; }
-  DISPLAY=$kde_x11 xdotool windowmove "$kde_window" 0 0
+  local i
+  for i in "${!kde_windows[@]}"; do DISPLAY=$kde_x11 xdotool windowmove "${kde_windows[i]}" $((i * $1)) 0; done
 }
 
-# capture FILE.ppm: KWin's output as its window on the Xvfb shows it.
-capture() { import -display "$kde_x11" -window "$kde_window" -depth 8 "ppm:$1" 2>/dev/null; }
+# capture FILE.ppm [WINDOW]: KWin's (first) output as its window on the Xvfb shows it.
+capture() { import -display "$kde_x11" -window "${2:-$kde_window}" -depth 8 "ppm:$1" 2>/dev/null; }
 
 # Input into the output's window: press KEY (an X keysym name), point_at X Y.
 press() { DISPLAY=$kde_x11 xdotool key "$1"; }
@@ -48,4 +52,5 @@ point_at() { DISPLAY=$kde_x11 xdotool mousemove --window "$kde_window" "$1" "$2"
 # kde_output_mode WIDTH HEIGHT: the output's mode follows its window's size.
 kde_output_mode() { DISPLAY=$kde_x11 xdotool windowsize "$kde_window" "$1" "$2"; }
 # kscreen-doctor with its backend in process: the bus starts no services.
-kde_output_scale() { QT_QPA_PLATFORM=wayland KSCREEN_BACKEND_INPROCESS=1 kscreen-doctor "output.1.scale.$1" >"$desktop_dir/kscreen.log" 2>&1; }
+kde_doctor() { QT_QPA_PLATFORM=wayland KSCREEN_BACKEND_INPROCESS=1 kscreen-doctor "$@" >"$desktop_dir/kscreen.log" 2>&1; }
+kde_output_scale() { kde_doctor "output.1.scale.$1"; }

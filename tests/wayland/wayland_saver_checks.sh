@@ -42,3 +42,21 @@ counted = callbacks if sys.argv[4:] == ['callbacks'] else times
 print(sum(1 for t in counted if t0 + start <= t < t0 + end))
 PY
 }
+
+# white_in SHOT X Y WIDTH HEIGHT: the part of SHOT at (X, Y) of that size is white in its
+# corners and beside its centred picture (quick: before the pass state is looked for).
+white_in() {
+  local shot=$1 x=$2 y=$3 width=$4 height=$5
+  place_picture "$width" "$height"
+  is_white "$(pixels "$shot" "$x,$y" "$((x + width - 1)),$y" "$x,$((y + height - 1))" "$((x + width - 1)),$((y + height - 1))" \
+    "$((x + left - 1)),$((y + top + 10))" "$((x + left + picture_width)),$((y + top + 10))" | sort -u)"
+}
+# state_in SHOT X Y WIDTH HEIGHT: the pass state that part shows exactly, its picture centred,
+# white around; nothing otherwise (slow when none matches).
+state_in() {
+  white_in "$@" || return 1
+  place_picture "$4" "$5"
+  left=$(($2 + left)) top=$(($3 + top)) pass_state "$1"
+}
+# cpu_seconds PID: the processor time (user and system) the process has taken so far.
+cpu_seconds() { awk -v hz="$(getconf CLK_TCK)" '{print ($14 + $15) / hz}' "/proc/$1/stat"; }

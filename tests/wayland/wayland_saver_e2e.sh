@@ -28,7 +28,199 @@ point_at() {
   wait_until 5 eval '[ "$(grep -c ok "$desktop_dir/pointer.out")" -gt '"$before"' ]' || fail "the pointer did not move"
 }
 
+# Two outputs: HEADLESS-1 (1920 x 1080, the primary) and HEADLESS-2 (1280 x 800) on its right.
+# (HEADLESS-1 placed first: sway would put an output placed by nobody after the others.)
+second_output() {
+  swaymsg output HEADLESS-1 pos 0 0 >/dev/null
+  swaymsg create_output >/dev/null
+  swaymsg output HEADLESS-2 mode "${1:-1280x800}" pos 1920 0 >/dev/null
+}
+# output_place NAME: "X Y WIDTH HEIGHT" of the output in the layout, its size in its own pixels.
+output_place() {
+  swaymsg -t get_outputs | python3 -c "
+import json, sys
+for o in json.load(sys.stdin):
+    if o['name'] == '$1': print(o['rect']['x'], o['rect']['y'], o['current_mode']['width'], o['current_mode']['height'])"
+}
+# state_on NAME: the pass state the output shows on its own (grim of that output).
+state_on() {
+  local shot=$desktop_dir/$1.ppm place
+  grim -o "$1" -t ppm "$shot" 2>/dev/null || return 1
+  read -r -a place < <(output_place "$1")
+  state_in "$shot" 0 0 "${place[2]}" "${place[3]}"
+}
+# Both outputs (unscaled) show a pass state in one capture of the layout, the same pass or two
+# that follow each other.
+states_on_both() {
+  local shot=$desktop_dir/layout.ppm one two
+  grim -t ppm "$shot" 2>/dev/null || return 1
+  read -r -a one < <(output_place HEADLESS-1)
+  read -r -a two < <(output_place HEADLESS-2)
+  white_in "$shot" "${one[@]}" && white_in "$shot" "${two[@]}" || return 1
+  first=$(state_in "$shot" "${one[@]}") && second=$(state_in "$shot" "${two[@]}") && [ -n "$first" ] && [ -n "$second" ] &&
+    python3 -c "import sys; sys.exit(($first - $second) % 72 not in (0, 1, 71))"
+}
+# Every pixel of the output's last column and last row is white: nothing of the desktop shows
+# beside the saver (grim shows a fractionally scaled output at its rounded size).
+edges_white() {
+  local shot=$desktop_dir/edges.ppm
+  grim -o "$1" -t ppm "$shot" 2>/dev/null || return 1
+  python3 - "$shot" <<'PY2'
+import sys
+data = open(sys.argv[1], 'rb').read()
+magic, size, depth, body = data.split(b'\n', 3)
+width, height = map(int, size.split())
+last_row = body[(height - 1) * width * 3:height * width * 3]
+last_column = b''.join(body[(y * width + width - 1) * 3:(y * width + width) * 3] for y in range(height))
+sys.exit(last_row != b'\xff' * len(last_row) or last_column != b'\xff' * len(last_column))
+PY2
+}
+
+# first_frame_on_new_output LOG: milliseconds from the last wl_output the saver's WAYLAND_DEBUG
+# log announces to the first frame committed on a surface other than the first one.
+first_frame_on_new_output() {
+  python3 - "$1" <<'PY2'
+import re, sys
+lines = open(sys.argv[1], errors='replace').read().splitlines()
+announced = first_surface = None
+for line in lines:
+    m = re.match(r'\[\s*([\d.]+)\]\s+(->)?\s*(\S+)', line)
+    if not m: continue
+    t, what = float(m.group(1)), m.group(3)
+    if first_surface is None and 'get_layer_surface' in line:
+        first_surface = re.search(r'(wl_surface@\d+)', line).group(1)
+    if 'global(' in what and '"wl_output"' in line: announced = t
+    if announced and what.endswith('.attach(') is False and '.attach(' in what and not what.startswith(first_surface + '.'):
+        print(round(t - announced)); break
+PY2
+}
+
 case $scenario in
+  two-outputs)
+    # Both outputs covered, each with the same pass centred on it; the square lies where the
+    # pointer is, on the second output; a key from either ends it.
+    sway_start 1920x1080@60Hz
+    second_output
+    place_picture 1920 1080
+    start_pointer 3200 1080
+    point_at 2500 300
+    start_show_mode
+    wait_until 10 states_on_both || fail "not both outputs in the same pass state: ${first:-none} and ${second:-none}"
+    echo "pass states: $first on HEADLESS-1, $second on HEADLESS-2"
+    moved() { states_on_both && [ "$first" != "$before" ]; }
+    before=$first
+    wait_until 10 moved || fail "the states did not change on both: $before, then ${first:-none} and ${second:-none}"
+    point_at 2514 314
+    expect_still_running 0.3 "the pointer inside the square on the second output"
+    point_at 2515 300
+    expect_exit 0 5 "the pointer out of the square on the second output"
+    ;;
+
+  output-added)
+    # An output made while it shows is covered within a second or two; the saver goes on.
+    sway_start 1920x1080@60Hz
+    place_picture 1920 1080
+    start_pointer 1920 1080
+    point_at 640 400
+    start_show_mode WAYLAND_DEBUG=1
+    second_output
+    added=$(date +%s.%N)
+    both_white() {
+      local one two
+      grim -t ppm "$desktop_dir/layout.ppm" 2>/dev/null || return 1
+      read -r -a one < <(output_place HEADLESS-1)
+      read -r -a two < <(output_place HEADLESS-2)
+      white_in "$desktop_dir/layout.ppm" "${one[@]}" && white_in "$desktop_dir/layout.ppm" "${two[@]}"
+    }
+    wait_until 30 both_white || fail "the new output is not covered"
+    # (Headless sway's captures of an output it has just made lag seconds behind its frames.)
+    echo "the new output captured white $(python3 -c "print(round($(date +%s.%N) - $added, 2))") s after it came;" \
+      "its first frame committed $(first_frame_on_new_output "$desktop_dir/saver.err") ms after the compositor told of it"
+    wait_until 20 states_on_both || fail "the new output is not in the pass of the first: ${first:-none}, ${second:-none}"
+    expect_still_running 0.5 "an output added"
+    press Escape
+    expect_exit 0 5 "Escape"
+    ;;
+
+  output-changes)
+    # Turning the outputs off and on again, moving one and giving the other a new mode while
+    # it shows, with the pointer still: it goes on, in exact states on both after each.
+    # (Headless sway 1.7 refuses to turn its outputs off or disable them, "Unsupported output
+    # state fields", but sends the pointer a leave and an enter all the same.)
+    sway_start 1920x1080@60Hz
+    second_output
+    place_picture 1920 1080
+    start_pointer 3200 1080
+    point_at 700 500
+    start_show_mode WAYLAND_DEBUG=1
+    wait_until 10 states_on_both || fail "not both outputs in the same pass state"
+    swaymsg "output * dpms off" >/dev/null || true
+    expect_still_running 1 "dpms off"
+    off_frames=$(commits "$desktop_dir/saver.err" -1 0)
+    swaymsg "output * dpms on" >/dev/null || true
+    expect_still_running 1 "dpms on"
+    echo "frames in the second after dpms off: $off_frames (the outputs stay on here)"
+    before=$first
+    carried_on() { states_on_both && [ "$first" != "$before" ]; }
+    wait_until 10 carried_on || fail "dpms on: not both in a new pass state (${first:-none}, ${second:-none})"
+    # (The virtual pointer's place is a share of the layout: the mode back before it moves.)
+    for change in "output HEADLESS-1 pos 0 0" "output HEADLESS-2 mode 1024x768" "output HEADLESS-2 mode 1280x800" \
+                  "output HEADLESS-1 disable"; do
+      swaymsg "$change" >/dev/null || true
+      expect_still_running 1 "$change"
+      wait_until 10 states_on_both || fail "$change: not both in a pass state (${first:-none}, ${second:-none})"
+    done
+    point_at 710 510
+    expect_still_running 0.3 "the pointer inside the square after the changes"
+    point_at 730 500
+    expect_exit 0 5 "the pointer out of the square after the changes"
+    ;;
+
+  scales)
+    # Scale 2, then 1.2 (which wlroots rounds down to 1599 x 899 units) on the output under the
+    # pointer, which stays still: it goes on, pixel for pixel at 2, and at 1.2 nothing of the
+    # desktop shows in the last column or row.
+    sway_start 1920x1080@60Hz
+    second_output
+    place_picture 1920 1080
+    start_pointer 3200 1080
+    point_at 900 400
+    start_show_mode
+    swaymsg output HEADLESS-1 scale 2 >/dev/null
+    expect_still_running 1 "scale 2"
+    for output in HEADLESS-1 HEADLESS-2; do
+      wait_until 10 eval '[ -n "$(state_on $output)" ]' || fail "scale 2: $output shows no pass state pixel for pixel"
+    done
+    for scale in 1.2 1.3; do
+      swaymsg output HEADLESS-1 scale $scale >/dev/null
+      expect_still_running 1 "scale $scale"
+      wait_until 10 edges_white HEADLESS-1 || fail "scale $scale: the desktop shows at the output's last column or row"
+      wait_until 10 edges_white HEADLESS-2 || fail "scale $scale: the other output is not covered"
+    done
+    press Escape
+    expect_exit 0 5 "Escape"
+    ;;
+
+  second-output-cost)
+    # The processor time of the saver over 10 s on one output, then on two (the same picture).
+    cost() {
+      start_show_mode
+      sleep 2
+      local before
+      before=$(cpu_seconds "$saver_pid")
+      sleep 10
+      python3 -c "print(round($(cpu_seconds "$saver_pid") - $before, 2))"
+      kill -TERM "$saver_pid"
+      expect_exit 0 5 "SIGTERM" >&2
+    }
+    sway_start 1920x1080@60Hz
+    place_picture 1920 1080
+    one=$(cost)
+    second_output
+    two=$(cost)
+    echo "processor time in 10 s: $one s on one output, $two s on two (1920 x 1080 and 1280 x 800)"
+    ;;
+
   show)
     sway_start 1920x1080@60Hz
     waybar_start
@@ -146,7 +338,7 @@ print(r / n)")
     saver_running || { cat "$desktop_dir/saver.err" >&2; fail "weston: the saver ended"; }
     log=$desktop_dir/saver.err
     grep -q 'zwlr_layer_shell' "$log" && fail "weston: layer-shell used"
-    grep -q 'xdg_toplevel@[0-9]*\.set_fullscreen(nil)' "$log" || fail "weston: not made fullscreen"
+    grep -q 'xdg_toplevel@[0-9]*\.set_fullscreen(wl_output@[0-9]*)' "$log" || fail "weston: not made fullscreen on its output"
     grep -q 'xdg_toplevel@[0-9]*\.configure(1024, 768' "$log" || fail "weston: not configured to the output's size"
     grep -q 'create_buffer(new id wl_buffer@[0-9]*, 0, 1024, 768, 4096' "$log" || fail "weston: no 1024 × 768 frame"
     [ "$(commits "$log" 0.5 2.5)" -ge 10 ] || fail "weston: the passes do not go on"
