@@ -83,6 +83,7 @@ void PointerRegions::At(const Place& place, std::uint64_t now_ns) {
   }
   last_ = place;
   on_surface_ = true;
+  awaiting_report_ = false;
   if (!quiet) Cross(place);
 }
 
@@ -102,6 +103,7 @@ void PointerRegions::Left(WindowId window, std::uint64_t now_ns) {
 
 void PointerRegions::DisplaysChanged(std::uint64_t now_ns) {
   settle_until_ns_ = now_ns + kSettleNs;
+  awaiting_report_ = true;
   leave_due_ns_.reset();  // a leave just before the change was the change's
 }
 

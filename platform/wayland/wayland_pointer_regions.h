@@ -6,9 +6,10 @@
 //    on whichever surface that is; made or moved there again, it goes back to that place.
 //  - A compositor reports the pointer anew when outputs change, although nobody moved it:
 //    sway a leave and an enter at the same spot (any output change, dpms too), KWin the same
-//    spot in new logical units or on another output after one is unplugged. Reports for a
-//    while after the displays changed re-anchor: the regions the pointer was in (and those
-//    placed where it was first seen) move with it, and nothing enters or leaves.
+//    spot in new logical units or on another output after one is unplugged. The first report
+//    after the displays changed, however late it comes, and any for a while after the change
+//    re-anchor: the regions the pointer was in (and those placed where it was first seen) move
+//    with it, and nothing enters or leaves.
 //  - An enter at the very spot of the last leave is no motion either; a leave counts only when
 //    no enter follows within a moment.
 #pragma once
@@ -54,7 +55,7 @@ class PointerRegions {
   void Left(WindowId window, std::uint64_t now_ns);
   // The outputs changed (came, went, were resized, scaled or moved).
   void DisplaysChanged(std::uint64_t now_ns);
-  bool Settling(std::uint64_t now_ns) const { return now_ns < settle_until_ns_; }
+  bool Settling(std::uint64_t now_ns) const { return awaiting_report_ || now_ns < settle_until_ns_; }
 
   // The entries and leaves due by now, in order.
   std::vector<Crossing> Take(std::uint64_t now_ns);
@@ -85,6 +86,9 @@ class PointerRegions {
   bool moved_since_first_ = false;
   std::optional<std::uint64_t> leave_due_ns_;
   std::uint64_t settle_until_ns_ = 0;
+  // The displays changed and the pointer has not been reported since: a compositor busy
+  // enough may send its report of the change later than any fixed while.
+  bool awaiting_report_ = false;
   std::vector<Crossing> crossings_;
 };
 
