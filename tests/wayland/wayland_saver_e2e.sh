@@ -132,7 +132,7 @@ case $scenario in
       read -r -a two < <(output_place HEADLESS-2)
       white_in "$desktop_dir/layout.ppm" "${one[@]}" && white_in "$desktop_dir/layout.ppm" "${two[@]}"
     }
-    wait_until 30 both_white || fail "the new output is not covered"
+    wait_until 60 both_white || fail "the new output is not covered"
     # (Headless sway's captures of an output it has just made lag seconds behind its frames.)
     echo "the new output captured white $(python3 -c "print(round($(date +%s.%N) - $added, 2))") s after it came;" \
       "its first frame committed $(first_frame_on_new_output "$desktop_dir/saver.err") ms after the compositor told of it"
