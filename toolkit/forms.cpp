@@ -225,6 +225,9 @@ void TForm::FollowDisplays() {
     if (auto* label = dynamic_cast<TLabel*>(control); label != nullptr && label->PointerInside())
       holding_pointer.push_back(label);
   ShowCovers();
+  // A desktop that tells where the pointer is only over our windows re-anchors its regions
+  // itself (Wayland): its position from before the change is no place to move the square to.
+  if (!Backend().DesktopCapabilities().knows_pointer_position) return;
   if (const std::optional<platform::Point> pointer = Backend().CursorPos()) {
     for (TLabel* label : holding_pointer) label->KeepAroundPointer({pointer->x - left_, pointer->y - top_});
   }
