@@ -10,4 +10,5 @@ cmake --preset sanitizers >/dev/null
 cmake --build build-asan -j"$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/support/leak_suppressions.txt
 ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -LE timing

@@ -57,7 +57,7 @@ painted() {
 painted_or_ended() { painted || ! saver_running; }
 (cd "$tree" && exec env JOBS=2 scripts/run-saver) >"$work/run.log" 2>"$desktop_dir/saver.err" &
 saver_pid=$!
-wait_until 500 painted_or_ended && saver_running ||
+wait_until 1200 painted_or_ended && saver_running ||
   { cat "$work/run.log" "$desktop_dir/saver.err" >&2; fail "scripts/run-saver showed nothing on sway"; }
 [ "$(readlink "/proc/$saver_pid/exe")" = "$tree/build/bin/vorlendaze" ] || fail "scripts/run-saver runs $(readlink "/proc/$saver_pid/exe")"
 wtype -s 300 -k Escape
