@@ -1,6 +1,7 @@
 #include "toolkit/display_covers.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "toolkit/controls.h"
 #include "toolkit/placement.h"
@@ -85,12 +86,15 @@ void TDisplayCovers::Paint(platform::Size form, TRGB32 colour, const std::vector
     const platform::Size size = SizeOf(cover.bounds);
     const auto place = [&](const TControl& control) { return PlacedIn(control, form, size); };
     // A control that moved (a picture of another size centred again) leaves its old place too.
-    std::vector<platform::Rect> placed;
-    for (const TControl* control : controls) placed.push_back(control->BoundsAt(place(*control)));
-    if (placed != cover.placed) {
+    // Compared in place: a pass allocates nothing.
+    bool moved = cover.placed.size() != controls.size();
+    for (std::size_t i = 0; !moved && i < controls.size(); ++i)
+      moved = cover.placed[i] != controls[i]->BoundsAt(place(*controls[i]));
+    if (moved) {
       for (const platform::Rect& r : cover.placed) cover.dirty = cover.dirty ? cover.dirty->Union(r) : r;
-      for (const platform::Rect& r : placed) cover.dirty = cover.dirty ? cover.dirty->Union(r) : r;
-      cover.placed = std::move(placed);
+      cover.placed.clear();
+      for (const TControl* control : controls) cover.placed.push_back(control->BoundsAt(place(*control)));
+      for (const platform::Rect& r : cover.placed) cover.dirty = cover.dirty ? cover.dirty->Union(r) : r;
     }
     if (!cover.dirty || Backend().FramePending(cover.window)) continue;
     const platform::Surface surface = Backend().BackBuffer(cover.window);
