@@ -4,6 +4,14 @@
 # with a reason, waiting for a condition, and D-Bus buses of the test's own.
 #   desktop_dir_prefix=NAME source tests/support/desktop.sh
 
+# A test that measures time or rates (ctest sets VORLENDAZE_TIMING for them) runs with its
+# desktop and the saver ahead of the rest of a busy machine: what it checks is the saver's
+# pacing and its reactions, not how the machine shares its processors. Everything the script
+# starts inherits the priority; without the right to raise it the test runs as it is.
+if [ -n "${VORLENDAZE_TIMING:-}" ]; then
+  renice -n -10 -p $$ >/dev/null 2>&1 || true
+fi
+
 desktop_pids=()
 desktop_dir=$(mktemp -d "${TMPDIR:-/tmp}/vorlendaze-${desktop_dir_prefix:-desktop}.XXXXXX")
 desktop_extra_dirs=()
