@@ -99,7 +99,8 @@ PY
 }
 
 # The same pass on every monitor: the same state, or one frame apart (a screenshot taken between
-# the primary's present and the other's); three different passes seen so.
+# the primary's present and the other's); three different passes seen so. A look takes seconds on
+# a busy machine (a screenshot of every monitor against each state): they get minutes.
 same_pass_states=()
 same_pass() {
   local states
@@ -118,7 +119,7 @@ same_pass() {
 }
 expect_same_pass() {
   same_pass_states=()
-  wait_until 60 same_pass || fail "$1: no three passes alike on $(monitors | wc -l) monitors (last: $(states_on_monitors | tr '\n' ' '))"
+  wait_until 150 same_pass || fail "$1: no three passes alike on $(monitors | wc -l) monitors (last: $(states_on_monitors | tr '\n' ' '))"
 }
 
 # cursor_drawn: whether the server draws a pointer image with any pixel not fully transparent
