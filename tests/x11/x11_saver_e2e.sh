@@ -201,7 +201,8 @@ case $scenario in
   # the screen straight from shared memory); it is then replaced in place by a smaller one,
   # which the next re-read centres again, white around it; then by one larger again, centred
   # as the first. Every look that shows a whole pass shows an exact state of the picture on
-  # screen then.
+  # screen then. A look (a screenshot against every state) takes seconds on a busy machine: the
+  # waits for a picture are a minute.
   full-screen-photo)
     big="$desktop_dir/big.png" small="$desktop_dir/small.png" mine="$desktop_dir/mine.png"
     convert -size 1400x900 gradient:'#ff2000-#0030ff' -swirl 200 "PNG24:$big"
@@ -219,7 +220,7 @@ case $scenario in
       cycle_state_on_screen "$desktop_dir/now.rgb" "$desktop_dir/$1" -60 -50 "$2" "$3" 1280 800
     }
     shows_big() { [ "$(state_of big 1400 900)" != none ]; }
-    wait_until 15 shows_big || fail "full-screen photo: the screen shows no pass state of the large picture"
+    wait_until 60 shows_big || fail "full-screen photo: the screen shows no pass state of the large picture"
     seen=0
     for _ in $(seq 8); do shows_big && seen=$((seen + 1)); sleep 0.2; done
     ((seen >= 5)) || fail "full-screen photo: only $seen of 8 looks showed a pass state"
@@ -229,9 +230,9 @@ case $scenario in
       screenshot "$desktop_dir/now.rgb"
       [ "$(cycle_state_on_screen "$desktop_dir/now.rgb" "$desktop_dir/small" 490 300 300 200 1280 800)" != none ]
     }
-    wait_until 15 shows_small || fail "full-screen photo: the smaller picture read again is not shown exactly in the middle"
+    wait_until 60 shows_small || fail "full-screen photo: the smaller picture read again is not shown exactly in the middle"
     cp "$big" "$desktop_dir/next.png" && mv "$desktop_dir/next.png" "$mine"
-    wait_until 15 shows_big || fail "full-screen photo: the larger picture read again is not shown exactly in the middle"
+    wait_until 60 shows_big || fail "full-screen photo: the larger picture read again is not shown exactly in the middle"
     kill -0 "$saver_pid" || fail "full-screen photo: the saver ended"
     xdotool key Escape
     expect_exit 0 5 "Escape"
