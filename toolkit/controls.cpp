@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "toolkit/fixed_font.h"
 #include "toolkit/program.h"
 #include "toolkit/text_lines.h"
 #include "toolkit/text_paint.h"
-#include "toolkit/fixed_font.h"
 
 namespace vorlendaze::toolkit {
 
