@@ -1,6 +1,7 @@
 #include "programs/linux/error_screen.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vorlendaze::error_screen {
 namespace {
@@ -46,11 +47,11 @@ void TErrorScreen::FormResize(TObject*) {
                      std::max(ClientHeight() - 2 * kMargin, 0));
 }
 
-int ShowUntilEnded(const std::string& reason) {
+int ShowUntilEnded(std::string reason) {
   Application->Initialize({});
   TErrorScreen* screen = nullptr;
   Application->CreateForm(screen);
-  if (screen != nullptr) screen->Message->SetCaption(reason);
+  if (screen != nullptr) screen->Message->SetCaption(std::move(reason));
   Application->Run();
   return Application->ExitCode;
 }

@@ -24,6 +24,6 @@ class TErrorScreen : public toolkit::TForm {
 // Shows `reason` on the application's backend and runs the application's event loop until the
 // program is ended: a close request, the host's window destroyed, a termination signal. The
 // exit status: 0, unless something else goes wrong meanwhile.
-int ShowUntilEnded(const std::string& reason);
+int ShowUntilEnded(std::string reason);
 
 }  // namespace vorlendaze::error_screen

@@ -79,16 +79,23 @@ TEST(ErrorScreen, ShowsTheReasonCentredAndFollowsTheDisplayUntilAskedToEnd) {
   EXPECT_TRUE(desktop.Errors().empty());
 }
 
-// An earlier run's failure is not this one's: the screen ends with status 0.
-TEST(ErrorScreen, EndsWithStatusZeroAfterAFailedRun) {
+// The application's last error, as main hands it over after the saver's run failed: shown
+// although the screen starts a run of its own, which ends with status 0.
+TEST(ErrorScreen, ShowsTheLastErrorOfTheFailedRunAndEndsWithStatusZero) {
   HeadlessBackend& desktop = FreshBackend();
+  desktop.display = {320, 240};
   toolkit::Application->Initialize({});
-  toolkit::Application->ReportError("Cannot load picture \"x\": gone");
+  toolkit::Application->ReportError("gone");
   ASSERT_EQ(toolkit::Application->ExitCode, 1);
-  ASSERT_EQ(toolkit::Application->LastError(), "Cannot load picture \"x\": gone");
-  desktop.AtPump(3, [](HeadlessBackend& d) { d.RequestClose(); });
+  Bitmap32 shown;
+  desktop.AtPump(3, [&](HeadlessBackend& d) {
+    shown = d.Windows().at(0).frame;
+    d.RequestClose();
+  });
   EXPECT_EQ(error_screen::ShowUntilEnded(toolkit::Application->LastError()), 0);
-  EXPECT_EQ(toolkit::Application->LastError(), "");
+  // (304 - 24) / 2 + 8 across, (224 - 13) / 2 + 8 down.
+  ExpectLines(shown, {{148, 113, 4}}, "the last error");
+  EXPECT_EQ(desktop.Errors(), std::vector<std::string>{"gone"});
 }
 
 }  // namespace
