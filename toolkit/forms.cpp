@@ -11,8 +11,6 @@
 namespace vorlendaze::toolkit {
 namespace {
 
-TRGB32 ToPixel(TColor c) { return {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c), 0}; }
-
 platform::Cursor ToCursor(TCursor c) { return c == crNone ? platform::Cursor::Hidden : platform::Cursor::Default; }
 
 }  // namespace
@@ -23,6 +21,7 @@ TForm::~TForm() { DestroyWindow(); }
 
 void TForm::SetBounds(std::int32_t ALeft, std::int32_t ATop, std::int32_t AWidth, std::int32_t AHeight) {
   if (ALeft == left_ && ATop == top_ && AWidth == width_ && AHeight == height_) return;
+  const bool resized = AWidth != width_ || AHeight != height_;
   left_ = ALeft;
   top_ = ATop;
   width_ = AWidth;
@@ -31,6 +30,7 @@ void TForm::SetBounds(std::int32_t ALeft, std::int32_t ATop, std::int32_t AWidth
     Backend().SetBounds(window_, Bounds());
     InvalidateAll();
   }
+  if (resized && OnResize) OnResize(this);
 }
 
 void TForm::SetCursor(TCursor Value) {
@@ -53,7 +53,7 @@ platform::WindowParams TForm::Params() {
   platform::WindowParams params;
   params.bounds = Bounds();
   params.caption = caption_;
-  params.colour = ToPixel(color_);
+  params.colour = PixelOf(color_);
   params.borderless = border_style_ == bsNone;
   params.events = this;  // the covers' input is the form's too
   return params;
@@ -153,10 +153,10 @@ bool TForm::Paint() {
   const platform::Rect clip = dirty_->Intersect({0, 0, surface.width, surface.height});
   dirty_.reset();
   if (clip.Empty() || surface.pixels == nullptr) return false;
-  PaintWindow(surface, clip, ToPixel(color_), controls_,
+  PaintWindow(surface, clip, PixelOf(color_), controls_,
               [](const TControl& control) { return platform::Point{control.Left(), control.Top()}; });
   Backend().Present(window_, clip);
-  covers_.Paint(ClientSize(), ToPixel(color_), controls_);
+  covers_.Paint(ClientSize(), PixelOf(color_), controls_);
   return true;
 }
 
