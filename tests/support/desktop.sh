@@ -39,8 +39,21 @@ fail() {
 }
 
 # wait_until SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds; false on timeout.
+# On a machine with more work than processors every step of a test takes longer: a wait's bound
+# catches what never comes, so it stretches with the load (up to four times; the load average
+# over a minute against the processors). The timing tests keep their bounds: they run ahead of
+# the rest at a raised priority.
+desktop_processors=$(nproc)
+busy_machine_factor() {
+  [ -z "${VORLENDAZE_TIMING:-}" ] || { echo 1; return; }
+  local load _
+  read -r load _ </proc/loadavg
+  local factor=$(((${load%.*} + desktop_processors - 1) / desktop_processors))
+  echo $((factor < 1 ? 1 : factor > 4 ? 4 : factor))
+}
+
 wait_until() {
-  local deadline=$((SECONDS + $1))
+  local deadline=$((SECONDS + $1 * $(busy_machine_factor)))
   shift
   until "$@"; do
     ((SECONDS < deadline)) || return 1

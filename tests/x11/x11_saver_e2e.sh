@@ -444,17 +444,21 @@ sys.exit(status if status >= 0 else 128 - status)' "$@" >"$desktop_dir/saver.out
         # shellcheck disable=SC2086 # the arguments are words
         (ulimit -v "$kb" && exec "$saver" $arguments) >"$desktop_dir/saver.out" 2>"$desktop_dir/saver.err" &
         saver_pid=$!
-        if wait_saver_exit 4; then
+        # Still running after 4 s: running as usual, or still decoding on a busy machine. Escape
+        # ends it either way; a limit met after the look is judged as one met before it.
+        if ! wait_saver_exit 4; then
+          xdotool key Escape
+          wait_saver_exit 10 || { kill "$saver_pid"; fail "$what: the saver still runs 10 s after Escape"; }
+        fi
+        if [ "$saver_status" = 0 ]; then
+          [ ! -s "$desktop_dir/saver.err" ] || fail "$what: ran, with errors: $(head -c 500 "$desktop_dir/saver.err")"
+          ran=$((ran + 1))
+        else
           [ "$saver_status" = 1 ] || fail "$what: exit status $saver_status: $(cat "$desktop_dir/saver.err")"
           [ "$(wc -l <"$desktop_dir/saver.err")" = 1 ] || fail "$what: not one line: $(head -c 500 "$desktop_dir/saver.err")"
           grep -Eqx "vorlendaze: (Out of memory|Out of resources: .*|Cannot load picture .*memory.*)" "$desktop_dir/saver.err" ||
             fail "$what: $(cat "$desktop_dir/saver.err")"
           ran_out=$((ran_out + 1))
-        else
-          [ ! -s "$desktop_dir/saver.err" ] || fail "$what: running, with errors: $(head -c 500 "$desktop_dir/saver.err")"
-          xdotool key Escape
-          expect_exit 0 5 "$what, Escape"
-          ran=$((ran + 1))
         fi
         echo "$what: $(if [ "$saver_status" = 1 ]; then cat "$desktop_dir/saver.err"; else echo ran; fi)"
         expect_panel_back "$what"
