@@ -48,6 +48,7 @@ WaylandBackend::~WaylandBackend() {
 }
 
 bool WaylandBackend::Prepare(std::string& error) {
+  power_save_ = dbus::MutterPowerSave::Watch();
   prepared_ = MakeCover(PrimaryOutput());
   // Things said before the first window are of the desktop as it was: none is owed to it.
   displays_changed_ = false;
@@ -288,11 +289,12 @@ void WaylandBackend::Present(WindowId id, const Rect& changed) {
                           posix::MonotonicNs());
 }
 
-// A window whose output is gone shows nothing: what it would draw waits until it is back.
+// A window whose output is gone, or switched off, shows nothing: what it would draw waits
+// until it is back.
 bool WaylandBackend::FramePending(WindowId id) {
   OurWindow* window = Find(id);
   if (!window) return false;
-  if (!window->cover) return true;
+  if (!window->cover || DisplaysAsleep()) return true;
   return window->frames && window->frames->Pending(posix::MonotonicNs());
 }
 
