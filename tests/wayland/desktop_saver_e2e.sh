@@ -163,16 +163,15 @@ case $scenario in
     ;;
 
   second-output-cost)
-    # The processor time of the saver and of the compositor over 10 s with one output, then
-    # with the second one on too (the same picture), as sway's scenario measures it.
+    # The processor time of the saver and of the compositor over 10 s with two outputs, then
+    # with the second one turned off (the same picture), as sway's scenario measures it. (Not
+    # the other way round: GNOME Shell's screenshots leave out a monitor turned on again.)
     two_outputs_start
     if [ "$desktop" = gnome ]; then
-      monitors=($(/usr/bin/python3 "$here/gnome_monitors.py" list | awk '{print $1}'))
-      one_output() { /usr/bin/python3 "$here/gnome_monitors.py" only "${monitors[0]}"; }
-      two_outputs() { /usr/bin/python3 "$here/gnome_monitors.py" only "${monitors[0]}" "${monitors[1]}"; }
+      first_monitor=$(/usr/bin/python3 "$here/gnome_monitors.py" list | awk 'NR == 1 {print $1}')
+      one_output() { /usr/bin/python3 "$here/gnome_monitors.py" only "$first_monitor"; }
     else
       one_output() { kde_doctor output.2.disable; }
-      two_outputs() { kde_doctor output.2.enable; }
     fi
     cost() {  # cost: "SAVER COMPOSITOR", seconds of processor time in 10 s
       sleep 2
@@ -181,14 +180,13 @@ case $scenario in
       sleep 10
       python3 -c "print(round($(cpu_seconds "$saver_pid") - $saver0, 2), round($(cpu_seconds "$compositor_pid") - $compositor0, 2))"
     }
-    one_output || fail "$desktop: the second output not turned off"
     place_picture "$width" "$height"
     start_show_mode
-    wait_until 20 covered 0 || fail "$desktop: the first output not covered"
-    read -r saver_one compositor_one < <(cost)
-    two_outputs || fail "$desktop: the second output not turned on"
     wait_until 30 covered 0 1 || fail "$desktop: not both outputs covered"
     read -r saver_two compositor_two < <(cost)
+    one_output || fail "$desktop: the second output not turned off"
+    wait_until 20 covered 0 || fail "$desktop: the first output not covered with the second off"
+    read -r saver_one compositor_one < <(cost)
     echo "$desktop: processor time in 10 s, one output against two: saver $saver_one s / $saver_two s," \
          "compositor $compositor_one s / $compositor_two s"
     kill -TERM "$saver_pid"
