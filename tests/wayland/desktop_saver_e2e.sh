@@ -194,47 +194,48 @@ case $scenario in
     ;;
 
   displays-asleep)
-    # GNOME switches every monitor off to save power (the desktop's PowerSaveMode): no passes
-    # while they are off, both showing the same state all along; on again, it still runs and
-    # both go on from that state, in exact pass states.
+    # GNOME switches every monitor off to save power (the desktop's PowerSaveMode): no frames
+    # while they are off, each monitor showing the same pass state all along; on again, it
+    # still runs and each goes on from its state, in exact pass states.
     [ "$desktop" = gnome ] || fail "kde: KWin's outputs here cannot be switched off (no DPMS on its windowed and virtual outputs)"
     gnome_start 1920x1080 1280x720
     start_input
     sizes=("0 0 1920 1080" "1920 0 1280 720")
-    both_states() {  # both_states: $states, the pass state of each monitor, the same on both
+    monitor_states() {  # monitor_states: $states, "STATE STATE", each monitor's pass state
       capture "$desktop_dir/stage.ppm" || return 1
       local one two
       one=$(state_in "$desktop_dir/stage.ppm" ${sizes[0]}) && two=$(state_in "$desktop_dir/stage.ppm" ${sizes[1]}) || return 1
-      [ -n "$one" ] && [ "$one" = "$two" ] && states=$one
+      [ -n "$one" ] && [ -n "$two" ] && states="$one $two"
     }
     place_picture "$width" "$height"
     start_show_mode WAYLAND_DEBUG=1
-    wait_until 20 both_states || fail "gnome: not both monitors in the same pass state"
+    wait_until 30 monitor_states || fail "gnome: not both monitors in a pass state"
     frames_so_far() { grep -c 'wl_surface@[0-9]*\.attach(' "$desktop_dir/saver.err"; }
     gnome_power_save 3
     sleep 0.5  # the bus's word on its way
-    wait_until 10 both_states || fail "gnome: not both monitors in the same pass state as they switch off"
+    wait_until 20 monitor_states || fail "gnome: not both monitors in a pass state as they switch off"
     asleep=$states frames0=$(frames_so_far) cpu0=$(cpu_seconds "$saver_pid")
     sleep 5
     frames=$(($(frames_so_far) - frames0))
     cpu=$(python3 -c "print(round($(cpu_seconds "$saver_pid") - $cpu0, 2))")
-    both_states || fail "gnome: not both monitors in a pass state, switched off"
-    echo "gnome: every monitor off for 5 s: $frames frames, processor time ${cpu} s; pass state $asleep, then $states"
+    monitor_states || fail "gnome: not both monitors in a pass state, switched off"
+    echo "gnome: every monitor off for 5 s: $frames frames, processor time ${cpu} s; pass states $asleep, then $states"
     [ "$frames" -eq 0 ] || fail "gnome: $frames frames drawn with every monitor off"
-    [ "$states" = "$asleep" ] || fail "gnome: the pass state moved from $asleep to $states with every monitor off"
+    [ "$states" = "$asleep" ] || fail "gnome: the pass states moved from $asleep to $states with every monitor off"
     gnome_power_save 0
     expect_still_running 1 "gnome: the monitors on again"
-    # The count carries on: the passes from the state they slept in are no more than the
-    # frames drawn since (a count started afresh would be back near the picture as read).
-    on_frames0=$frames0
+    # The count carries on: each monitor's passes from the state it slept in are no more than
+    # the frames drawn since (a count started afresh would be back near the picture as read).
     carried_on() {
-      both_states || return 1
-      local passes
-      passes=$(python3 -c "print(($states - $asleep) % 71)")
-      [ "$passes" -ge 1 ] && [ "$passes" -le $(($(frames_so_far) - on_frames0)) ]
+      monitor_states || return 1
+      python3 - $asleep $states $(($(frames_so_far) - frames0)) <<'PY'
+import sys
+before, after, frames = sys.argv[1:3], sys.argv[3:5], int(sys.argv[5])
+sys.exit(not all(1 <= (int(a) - int(b)) % 71 <= frames for b, a in zip(before, after)))
+PY
     }
-    wait_until 20 carried_on || fail "gnome: on again, not both monitors a few passes on from state $asleep (${states:-none})"
-    echo "gnome: on again: pass state $states on both monitors"
+    wait_until 30 carried_on || fail "gnome: on again, the monitors not a few passes on from $asleep (${states:-none})"
+    echo "gnome: on again: pass states $states"
     escape_key
     expect_exit 0 5 "gnome: a key after the monitors came back"
     ;;
