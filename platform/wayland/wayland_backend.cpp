@@ -48,6 +48,7 @@ WaylandBackend::~WaylandBackend() {
 }
 
 bool WaylandBackend::Prepare(std::string& error) {
+  power_save_ = dbus::MutterPowerSave::Watch();
   prepared_ = MakeCover(PrimaryOutput());
   // Things said before the first window are of the desktop as it was: none is owed to it.
   displays_changed_ = false;
@@ -115,14 +116,20 @@ Output* WaylandBackend::PrimaryOutput() const {
 // What covers it: the size of the surface on it, else the size one would get.
 Size WaylandBackend::PixelsOf(const Output& output) const {
   const auto covers = [&](const Cover* cover) {
-    return cover && cover->Configured() && !cover->Closed() && cover->MadeFor() == output.name;
+    return cover && cover->Configured() && !cover->Closed() && cover->MadeFor() == output.name &&
+           cover->CoversItsOutput();
   };
   if (covers(prepared_.get())) return prepared_->Where().pixels;
   for (const auto& [id, window] : windows_)
     if (covers(window.cover.get())) return window.cover->Where().pixels;
+  const OutputMetrics metrics = output.Metrics();
   const Rect logical = output.Logical();
-  return PlaceOnOutput(Size{logical.Width(), logical.Height()}, output.Metrics(), 0, connection_->Viewporter() != nullptr,
-                       connection_->LayerShell() != nullptr)
+  Size units{logical.Width(), logical.Height()};
+  // Larger than its mode at its scale: the output's pixels given as its logical size (Mutter's
+  // layout in pixels).
+  if (units.width * metrics.scale > metrics.mode.width || units.height * metrics.scale > metrics.mode.height)
+    units = Size{metrics.mode.width / metrics.scale, metrics.mode.height / metrics.scale};
+  return PlaceOnOutput(units, metrics, 0, connection_->Viewporter() != nullptr, connection_->LayerShell() != nullptr)
       .pixels;
 }
 
@@ -231,9 +238,11 @@ void WaylandBackend::DestroyWindow(WindowId id) {
 void WaylandBackend::ShowWindow(WindowId id, bool maximized) {
   OurWindow* window = Find(id);
   if (!window) return;
-  // The surface covers its output whatever the bounds; maximized, the back buffer does too.
+  // The surface covers its output whatever the bounds; maximized, the back buffer does too
+  // (at the output's size while the compositor has the surface at another for a moment).
   if (maximized && window->cover) {
-    const Size display = window->cover->Where().pixels;
+    const Output* output = window->cover->OnOutput();
+    const Size display = output ? PixelsOf(*output) : window->cover->Where().pixels;
     window->bounds = Rect{window->bounds.left, window->bounds.top, window->bounds.left + display.width,
                           window->bounds.top + display.height};
   }
@@ -288,11 +297,12 @@ void WaylandBackend::Present(WindowId id, const Rect& changed) {
                           posix::MonotonicNs());
 }
 
-// A window whose output is gone shows nothing: what it would draw waits until it is back.
+// A window whose output is gone, or switched off, shows nothing: what it would draw waits
+// until it is back.
 bool WaylandBackend::FramePending(WindowId id) {
   OurWindow* window = Find(id);
   if (!window) return false;
-  if (!window->cover) return true;
+  if (!window->cover || DisplaysAsleep()) return true;
   return window->frames && window->frames->Pending(posix::MonotonicNs());
 }
 

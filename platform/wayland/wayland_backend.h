@@ -16,7 +16,8 @@
 // made with another display's bounds covers that display. An output that goes takes its
 // window's surface with it without a close request (the toolkit drops that window); the
 // primary window's goes on on the next primary, and waits, drawing nothing, while there is
-// no output at all.
+// no output at all, or while the desktop has switched every one off to save power (GNOME
+// says so on its session bus, and goes on asking for frames of what nobody sees).
 #pragma once
 
 #include <map>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/dbus/mutter_power_save.h"
 #include "platform/posix/posix_signals.h"
 #include "platform/wayland/wayland_connection.h"
 #include "platform/wayland/wayland_frames.h"
@@ -113,6 +115,7 @@ class WaylandBackend final : public Backend, private InputEvents {
   void FollowOutputs();
   bool DeliverDue();
   std::optional<std::uint64_t> NextWakeNs();
+  bool DisplaysAsleep() const { return power_save_ && power_save_->Asleep(); }
 
   // InputEvents
   bool HidesPointer(wl_surface* surface) override;
@@ -148,6 +151,7 @@ class WaylandBackend final : public Backend, private InputEvents {
   WindowId next_window_ = 1;
   RegionId next_region_ = 1;
   bool displays_changed_ = false;  // DisplaysChanged() to send at the next pump
+  std::unique_ptr<dbus::MutterPowerSave> power_save_;  // none: a desktop that does not say
 };
 
 }  // namespace vorlendaze::platform::wayland

@@ -306,8 +306,8 @@ void Connection::Roundtrip() {
   if (wl_display_roundtrip(display_) < 0) Lost();
 }
 
-int Connection::Dispatch(std::optional<timespec> timeout, int extra_fd, bool& extra_ready) {
-  extra_ready = false;
+int Connection::Dispatch(std::optional<timespec> timeout, std::span<pollfd> also) {
+  for (pollfd& other : also) other.revents = 0;
   int dispatched = 0;
   while (wl_display_prepare_read(display_) != 0) {
     const int count = wl_display_dispatch_pending(display_);
@@ -318,17 +318,20 @@ int Connection::Dispatch(std::optional<timespec> timeout, int extra_fd, bool& ex
     wl_display_cancel_read(display_);
     Lost();
   }
-  pollfd fds[2] = {{wl_display_get_fd(display_), POLLIN, 0}, {extra_fd, POLLIN, 0}};
-  const nfds_t count = extra_fd >= 0 ? 2 : 1;
+  constexpr std::size_t kMostOthers = 4;
+  pollfd fds[1 + kMostOthers] = {{wl_display_get_fd(display_), POLLIN, 0}};
+  const std::size_t others = std::min(also.size(), kMostOthers);
+  std::copy_n(also.begin(), others, fds + 1);
   const timespec none{0, 0};
   // Something dispatched already: only what has arrived besides, no waiting.
-  const int ready = ppoll(fds, count, dispatched > 0 || !timeout ? &none : &*timeout, nullptr);
+  const int ready = ppoll(fds, nfds_t(1 + others), dispatched > 0 || !timeout ? &none : &*timeout, nullptr);
   if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
     if (wl_display_read_events(display_) < 0) Lost();
   } else {
     wl_display_cancel_read(display_);
   }
-  if (count == 2 && ready > 0 && (fds[1].revents & POLLIN)) extra_ready = true;
+  if (ready > 0)
+    for (std::size_t i = 0; i < others; ++i) also[i].revents = fds[1 + i].revents;
   const int more = wl_display_dispatch_pending(display_);
   if (more < 0) Lost();
   return dispatched + more;

@@ -2,6 +2,7 @@
 // dispatching its events, and what happens when it goes away.
 #pragma once
 
+#include <poll.h>
 #include <wayland-client.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -86,9 +88,10 @@ class Connection {
   std::function<void()> on_output_changing;
 
   // Sends what is queued, reads what has arrived (waiting up to `timeout`, nothing: not at
-  // all; also returning when `extra_fd` is readable, then `extra_ready` is set) and dispatches
-  // it. Returns the number of events dispatched. A broken connection ends the process.
-  int Dispatch(std::optional<timespec> timeout, int extra_fd, bool& extra_ready);
+  // all; also returning when one of `also` is ready, its revents set; a negative fd is not
+  // waited on) and dispatches it. Returns the number of events dispatched. A broken
+  // connection ends the process.
+  int Dispatch(std::optional<timespec> timeout, std::span<pollfd> also);
   // Sends and waits for everything the compositor has to say in answer.
   void Roundtrip();
   void Flush();

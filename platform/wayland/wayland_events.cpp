@@ -148,6 +148,7 @@ bool WaylandBackend::DeliverDue() {
 
 std::optional<std::uint64_t> WaylandBackend::NextWakeNs() {
   std::optional<std::uint64_t> next = regions_.NextDueNs();
+  if (DisplaysAsleep()) return next;  // only the bus's word wakes the frames
   const std::uint64_t now = posix::MonotonicNs();
   for (auto& [id, window] : windows_) {
     // A frame whose wait has ended wakes nobody: another display's window presents only with
@@ -172,8 +173,11 @@ void WaylandBackend::PumpEvents(std::optional<std::uint64_t> wait_until_ms) {
       const std::uint64_t wait_ns = wake > now ? wake - now : 0;
       timeout = timespec{time_t(wait_ns / 1'000'000'000u), long(wait_ns % 1'000'000'000u)};
     }
-    bool signalled = false;
-    const int dispatched = connection_->Dispatch(timeout, MainWindow() ? signals_.Fd() : -1, signalled);
+    pollfd also[] = {{MainWindow() ? signals_.Fd() : -1, POLLIN, 0},
+                     {power_save_ ? power_save_->Fd() : -1, power_save_ ? power_save_->Events() : short(0), 0}};
+    const int dispatched = connection_->Dispatch(timeout, also);
+    // The displays switched on or off: the frames waiting on them are to be asked again.
+    if (power_save_ && also[1].revents != 0) delivered |= power_save_->Dispatch();
     delivered |= DeliverDue();
     if (dispatched > 0 || delivered || !wait_until_ms) return;
     const std::uint64_t now = posix::MonotonicNs();

@@ -155,6 +155,7 @@ void Cover::ToplevelConfigure(void* data, xdg_toplevel*, std::int32_t width, std
     activated |= state[i] == XDG_TOPLEVEL_STATE_ACTIVATED;
   }
   self->active_ = fullscreen && activated;
+  self->fullscreen_ = fullscreen;
   if (self->active_) self->asked_ = false;
 }
 
@@ -174,13 +175,37 @@ void Cover::AskToBeShownIfInactive() {
   connection_.Flush();
 }
 
+bool Cover::CoversItsOutput() const {
+  if (!toplevel_) return true;
+  const Output* output = OnOutput();
+  if (!output || configured_size_.width <= 0) return false;
+  // The output's size in the compositor's units: its logical size, or its mode over its scale
+  // where the compositor lays outputs out in their pixels (Mutter, unless told otherwise).
+  const Rect logical = output->Logical();
+  const OutputMetrics metrics = output->Metrics();
+  return configured_size_ == Size{logical.Width(), logical.Height()} ||
+         configured_size_ == Size{metrics.mode.width / metrics.scale, metrics.mode.height / metrics.scale};
+}
+
 void Cover::KeepOnItsOutput() {
   if (!toplevel_ || made_for_ == 0 || refits_left_ <= 0 || configured_size_.width <= 0) return;
   const Output* output = OnOutput();
   if (!output || output->name != made_for_) return;
-  const Rect logical = output->Logical();
-  if (configured_size_ == Size{logical.Width(), logical.Height()}) return;
+  // Its size may be right on the wrong output: Mutter, done rebuilding its monitors, shows
+  // another output's fullscreen toplevel on the primary one at that size.
+  const bool elsewhere = !entered_.empty() && std::find(entered_.begin(), entered_.end(), output->output) == entered_.end();
+  const bool fits = CoversItsOutput();
+  // Mutter resizes a fullscreen toplevel that was the wrong size where it stands, its corner
+  // left where the smaller one's was: it is made fullscreen afresh to be placed again.
+  const bool resized_in_place = fullscreen_ && fits && misfit_;
+  if (fullscreen_) misfit_ = !fits;
+  if (fits && !elsewhere && !resized_in_place) return;
+  // Asked already in this very state: Mutter sends a few configures alike as it rebuilds.
+  const AskedIn state{configured_size_, fullscreen_, entered_};
+  if (asked_in_ == state) return;
+  asked_in_ = state;
   --refits_left_;
+  if (resized_in_place) xdg_toplevel_unset_fullscreen(toplevel_);
   xdg_toplevel_set_fullscreen(toplevel_, output->output);
   wl_surface_commit(surface_);
   connection_.Flush();
@@ -206,6 +231,7 @@ void Cover::Enter(void* data, wl_surface*, wl_output* output) {
   std::erase(self->entered_, output);
   self->entered_.push_back(output);
   self->Place();
+  self->KeepOnItsOutput();
   self->AskToBeShownIfInactive();
 }
 
@@ -213,6 +239,7 @@ void Cover::Leave(void* data, wl_surface*, wl_output* output) {
   auto* self = static_cast<Cover*>(data);
   std::erase(self->entered_, output);
   self->Place();
+  self->KeepOnItsOutput();
 }
 
 void Cover::PreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {

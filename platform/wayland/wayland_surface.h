@@ -45,6 +45,11 @@ class Cover {
   bool UsesLayerShell() const { return layer_ != nullptr; }
   // Its size in the output's pixels, and how buffers are to be shown at it.
   const Placement& Where() const { return placement_; }
+  // Whether that size is its output's: a layer surface's always; a toplevel's once the
+  // compositor has made it fullscreen there (Mutter first configures a toplevel for another
+  // output at the size it would have on the primary one, and moves it about as it rebuilds
+  // its monitors).
+  bool CoversItsOutput() const;
   // The output it is on (the one it entered last), or the best guess before it is shown.
   Output* OnOutput() const;
 
@@ -70,6 +75,7 @@ class Cover {
   // An output's description changed (its mode, scale or place).
   void OutputChanged() {
     refits_left_ = kRefits;
+    asked_in_.reset();
     Place();
   }
 
@@ -100,10 +106,20 @@ class Cover {
   bool active_ = false;    // an xdg toplevel's last configure said activated and fullscreen
   bool asked_ = false;     // since it last was
   bool asks_ = true;
+  bool fullscreen_ = false;  // an xdg toplevel's last configure said fullscreen
+  bool misfit_ = false;      // and its size was not its output's
   // A compositor that rebuilds its monitors moves fullscreen windows where it likes (Mutter:
-  // onto the primary one): a toplevel of a given output asks for it again, a few times a change.
-  static constexpr int kRefits = 3;
+  // onto the primary one, after configuring them a few times on the way): a toplevel of a
+  // given output asks for it again, a few times a change.
+  static constexpr int kRefits = 8;
   int refits_left_ = kRefits;
+  struct AskedIn {
+    Size size;
+    bool fullscreen = false;
+    std::vector<wl_output*> entered;
+    bool operator==(const AskedIn&) const = default;
+  };
+  std::optional<AskedIn> asked_in_;  // the state it last asked to be fullscreen again in
   std::string activation_token_;
   bool closed_ = false;
   Size configured_size_;        // logical, as configured (0: ours to choose)

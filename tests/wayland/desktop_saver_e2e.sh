@@ -22,6 +22,32 @@ desktop_start() {
 }
 escape_key() { if [ "$desktop" = gnome ]; then press 1; else press Escape; fi; }
 
+# two_outputs_start: the desktop with two outputs side by side, and `covered INDEX...`: those
+# outputs each covered white with a pass state centred on it. GNOME: monitors 1920 x 1080 and
+# 1280 x 720 (the shell gives no scale 2 at 720 lines); KWin: two of 1920 x 1080.
+two_outputs_start() {
+  if [ "$desktop" = gnome ]; then
+    gnome_start 1920x1080 1280x720
+    sizes=("0 0 1920 1080" "1920 0 1280 720")
+    covered() {  # covered MONITOR_INDEX...: those monitors, in one screenshot of the stage
+      capture "$desktop_dir/stage.ppm" || return 1
+      local i
+      for i in "$@"; do white_in "$desktop_dir/stage.ppm" ${sizes[i]} || return 1; done
+      for i in "$@"; do [ -n "$(state_in "$desktop_dir/stage.ppm" ${sizes[i]})" ] || return 1; done
+    }
+  else
+    kde_start "$width" "$height" 2
+    covered() {  # covered OUTPUT_INDEX...: those outputs, each in its window's capture
+      local i
+      for i in "$@"; do
+        capture "$desktop_dir/output$i.ppm" "${kde_windows[i]}" || return 1
+        white_in "$desktop_dir/output$i.ppm" 0 0 $width $height || return 1
+        [ -n "$(state_in "$desktop_dir/output$i.ppm" 0 0 $width $height)" ] || return 1
+      done
+    }
+  fi
+}
+
 case $scenario in
   show)
     desktop_start
@@ -96,27 +122,7 @@ case $scenario in
     # Two outputs, each covered white with a pass state centred on it; a scale change, the
     # other output turned off and the one under the saver turned off do not end it; the one
     # left is covered still.
-    if [ "$desktop" = gnome ]; then
-      # Monitors 1920 x 1080 and 1280 x 720 side by side (the shell gives no scale 2 at 720 lines).
-      gnome_start 1920x1080 1280x720
-      sizes=("0 0 1920 1080" "1920 0 1280 720")
-      covered() {  # covered MONITOR_INDEX...: those monitors, in one screenshot of the stage
-        capture "$desktop_dir/stage.ppm" || return 1
-        local i
-        for i in "$@"; do white_in "$desktop_dir/stage.ppm" ${sizes[i]} || return 1; done
-        for i in "$@"; do [ -n "$(state_in "$desktop_dir/stage.ppm" ${sizes[i]})" ] || return 1; done
-      }
-    else
-      kde_start "$width" "$height" 2
-      covered() {  # covered OUTPUT_INDEX...: those outputs, each in its window's capture
-        local i
-        for i in "$@"; do
-          capture "$desktop_dir/output$i.ppm" "${kde_windows[i]}" || return 1
-          white_in "$desktop_dir/output$i.ppm" 0 0 $width $height || return 1
-          [ -n "$(state_in "$desktop_dir/output$i.ppm" 0 0 $width $height)" ] || return 1
-        done
-      }
-    fi
+    two_outputs_start
     place_picture "$width" "$height"
     start_show_mode
     wait_until 20 covered 0 1 || fail "$desktop: not both outputs covered in a pass state"
@@ -126,9 +132,7 @@ case $scenario in
       expect_still_running 2 "gnome: scale 2"
       /usr/bin/python3 "$here/gnome_monitors.py" scale 1 || fail "gnome: no scale 1"
       expect_still_running 2 "gnome: scale 1"
-      # (Mutter moves fullscreen windows between monitors as it rebuilds them: the other
-      # monitor's window is not always back in place within 20 s; only the primary is held to it.)
-      wait_until 20 covered 0 || fail "gnome: the primary monitor not covered after the scale changes"
+      wait_until 20 covered 0 1 || fail "gnome: not both monitors covered after the scale changes"
       /usr/bin/python3 "$here/gnome_monitors.py" only "${monitors[0]}" || fail "gnome: the second monitor not turned off"
       expect_still_running 2 "gnome: the second monitor turned off"
       wait_until 20 covered 0 || fail "gnome: the first monitor not covered after the second went"
@@ -156,6 +160,84 @@ case $scenario in
     fi
     kill -TERM "$saver_pid"
     expect_exit 0 5 "$desktop: SIGTERM"
+    ;;
+
+  second-output-cost)
+    # The processor time of the saver and of the compositor over 10 s with two outputs, then
+    # with the second one turned off (the same picture), as sway's scenario measures it. (Not
+    # the other way round: GNOME Shell's screenshots leave out a monitor turned on again.)
+    two_outputs_start
+    if [ "$desktop" = gnome ]; then
+      first_monitor=$(/usr/bin/python3 "$here/gnome_monitors.py" list | awk 'NR == 1 {print $1}')
+      one_output() { /usr/bin/python3 "$here/gnome_monitors.py" only "$first_monitor"; }
+    else
+      one_output() { kde_doctor output.2.disable; }
+    fi
+    cost() {  # cost: "SAVER COMPOSITOR", seconds of processor time in 10 s
+      sleep 2
+      local saver0 compositor0
+      saver0=$(cpu_seconds "$saver_pid") compositor0=$(cpu_seconds "$compositor_pid")
+      sleep 10
+      python3 -c "print(round($(cpu_seconds "$saver_pid") - $saver0, 2), round($(cpu_seconds "$compositor_pid") - $compositor0, 2))"
+    }
+    place_picture "$width" "$height"
+    start_show_mode
+    wait_until 30 covered 0 1 || fail "$desktop: not both outputs covered"
+    read -r saver_two compositor_two < <(cost)
+    one_output || fail "$desktop: the second output not turned off"
+    wait_until 20 covered 0 || fail "$desktop: the first output not covered with the second off"
+    read -r saver_one compositor_one < <(cost)
+    echo "$desktop: processor time in 10 s, one output against two: saver $saver_one s / $saver_two s," \
+         "compositor $compositor_one s / $compositor_two s"
+    kill -TERM "$saver_pid"
+    expect_exit 0 5 "$desktop: SIGTERM"
+    ;;
+
+  displays-asleep)
+    # GNOME switches every monitor off to save power (the desktop's PowerSaveMode): no frames
+    # while they are off, each monitor showing the same pass state all along; on again, it
+    # still runs and each goes on from its state, in exact pass states.
+    [ "$desktop" = gnome ] || fail "kde: KWin's outputs here cannot be switched off (no DPMS on its windowed and virtual outputs)"
+    gnome_start 1920x1080 1280x720
+    start_input
+    sizes=("0 0 1920 1080" "1920 0 1280 720")
+    monitor_states() {  # monitor_states: $states, "STATE STATE", each monitor's pass state
+      capture "$desktop_dir/stage.ppm" || return 1
+      local one two
+      one=$(state_in "$desktop_dir/stage.ppm" ${sizes[0]}) && two=$(state_in "$desktop_dir/stage.ppm" ${sizes[1]}) || return 1
+      [ -n "$one" ] && [ -n "$two" ] && states="$one $two"
+    }
+    place_picture "$width" "$height"
+    start_show_mode WAYLAND_DEBUG=1
+    wait_until 30 monitor_states || fail "gnome: not both monitors in a pass state"
+    frames_so_far() { grep -c 'wl_surface@[0-9]*\.attach(' "$desktop_dir/saver.err"; }
+    gnome_power_save 3
+    sleep 0.5  # the bus's word on its way
+    wait_until 20 monitor_states || fail "gnome: not both monitors in a pass state as they switch off"
+    asleep=$states frames0=$(frames_so_far) cpu0=$(cpu_seconds "$saver_pid")
+    sleep 5
+    frames=$(($(frames_so_far) - frames0))
+    cpu=$(python3 -c "print(round($(cpu_seconds "$saver_pid") - $cpu0, 2))")
+    monitor_states || fail "gnome: not both monitors in a pass state, switched off"
+    echo "gnome: every monitor off for 5 s: $frames frames, processor time ${cpu} s; pass states $asleep, then $states"
+    [ "$frames" -eq 0 ] || fail "gnome: $frames frames drawn with every monitor off"
+    [ "$states" = "$asleep" ] || fail "gnome: the pass states moved from $asleep to $states with every monitor off"
+    gnome_power_save 0
+    expect_still_running 1 "gnome: the monitors on again"
+    # The count carries on: each monitor's passes from the state it slept in are no more than
+    # the frames drawn since (a count started afresh would be back near the picture as read).
+    carried_on() {
+      monitor_states || return 1
+      python3 - $asleep $states $(($(frames_so_far) - frames0)) <<'PY'
+import sys
+before, after, frames = sys.argv[1:3], sys.argv[3:5], int(sys.argv[5])
+sys.exit(not all(1 <= (int(a) - int(b)) % 71 <= frames for b, a in zip(before, after)))
+PY
+    }
+    wait_until 30 carried_on || fail "gnome: on again, the monitors not a few passes on from $asleep (${states:-none})"
+    echo "gnome: on again: pass states $states"
+    escape_key
+    expect_exit 0 5 "gnome: a key after the monitors came back"
     ;;
 
   pacing)

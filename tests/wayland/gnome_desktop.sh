@@ -93,3 +93,11 @@ point_at() {
     global._vorlendazePointer.notify_absolute_motion(global.get_current_time() * 1000, $1, $2); true" >/dev/null ||
     fail "the pointer did not move"
 }
+
+# gnome_power_save MODE: every monitor switched off (3) or on again (0), as GNOME's power
+# settings do when the screens blank (org.gnome.Mutter.DisplayConfig's PowerSaveMode).
+gnome_power_save() {
+  gdbus call --session -d org.gnome.Mutter.DisplayConfig -o /org/gnome/Mutter/DisplayConfig \
+    -m org.freedesktop.DBus.Properties.Set org.gnome.Mutter.DisplayConfig PowerSaveMode "<$1>" >/dev/null ||
+    fail "GNOME's PowerSaveMode not set to $1"
+}
