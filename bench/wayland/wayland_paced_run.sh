@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
-# The saver itself in show mode on a headless desktop at 1920 × 1080, 60 Hz: sway (pixman
-# renderer), GNOME Shell or KWin (software compositing; tests/wayland/*_desktop.sh), with
-# the bundled picture and with a full-screen photo-like one: passes per second and the
-# intervals between frame callbacks (as the saver's WAYLAND_DEBUG log times their arrival),
-# and the CPU time per second of running of the saver and of the compositor.
-#   bench/wayland/wayland_paced_run.sh [BUILD_DIR] [SECONDS] [sway|gnome|kde]
+# The saver itself in show mode on a headless desktop at 60 Hz (1920 × 1080 unless told): sway
+# (pixman renderer), GNOME Shell or KWin (software compositing; tests/wayland/*_desktop.sh),
+# with the bundled picture and with a full-screen photo-like one of the output's size (or the
+# grainy photo): passes per second and the intervals between frame callbacks (as the saver's
+# WAYLAND_DEBUG log times their arrival), and the CPU time per second of running of the saver
+# and of the compositor.
+#   bench/wayland/wayland_paced_run.sh [BUILD_DIR] [SECONDS] [sway|gnome|kde] [WIDTHxHEIGHT] [grainy]
+# e.g. bench/wayland/wayland_paced_run.sh build 10 sway 3840x2160 grainy.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build}" && pwd)
 seconds=${2:-10}
 desktop=${3:-sway}
+size=${4:-1920x1080}
+picture=${5:-}
+[[ $size =~ ^([0-9]+)x([0-9]+)$ ]] || { echo "wayland_paced_run.sh: size \"$size\" is not WIDTHxHEIGHT" >&2; exit 2; }
+width=${BASH_REMATCH[1]} height=${BASH_REMATCH[2]}
 case $desktop in
-  sway) source "$here/../../tests/wayland/wayland_desktop.sh"; desktop_start() { sway_start 1920x1080@60Hz; } ;;
-  gnome) source "$here/../../tests/wayland/gnome_desktop.sh"; desktop_start() { gnome_start 1920x1080; } ;;
-  kde) source "$here/../../tests/wayland/kde_desktop.sh"; desktop_start() { kde_start 1920 1080; } ;;
+  sway) source "$here/../../tests/wayland/wayland_desktop.sh"; desktop_start() { sway_start "${size}@60Hz"; } ;;
+  gnome) source "$here/../../tests/wayland/gnome_desktop.sh"; desktop_start() { gnome_start "$size"; } ;;
+  kde) source "$here/../../tests/wayland/kde_desktop.sh"; desktop_start() { kde_start "$width" "$height"; } ;;
   *) echo "no desktop $desktop" >&2; exit 2 ;;
 esac
 
@@ -58,9 +64,15 @@ pictures=$(mktemp -d "${TMPDIR:-/tmp}/vorlendaze-paced.XXXXXX")
 mkdir -p "$pictures/bundled" "$pictures/photo"
 cp "$build/bin/vorlendaze" "$build/bin/Screensaver.bmp" "$pictures/bundled/"
 cp "$build/bin/vorlendaze" "$pictures/photo/"
-"$build/bin/vorlendaze_bench_picture" photo-like "$pictures/photo/Screensaver.bmp"
+if [ "$picture" = grainy ]; then
+  "$build/bin/vorlendaze_bench_picture" grainy "$pictures/photo/Screensaver.bmp" "$size"
+  photo_name="full-screen grainy photo"
+else
+  "$build/bin/vorlendaze_bench_picture" photo-like "$pictures/photo/Screensaver.bmp" "$size"
+  photo_name="full-screen photo-like picture"
+fi
 
-echo "1920 x 1080 headless $desktop, 60 Hz, $seconds s each, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "$width x $height headless $desktop, 60 Hz, $seconds s each, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 run "bundled 800 x 600 picture" "$pictures/bundled"
-run "full-screen photo-like picture" "$pictures/photo"
+run "$photo_name" "$pictures/photo"
 rm -rf "$pictures"
