@@ -116,6 +116,19 @@ TRGB32 Gradient(int x, int y) { return {std::uint8_t(x), std::uint8_t(y), std::u
 TRGB32 Red(int, int) { return kRed; }
 TRGB32 Blue(int, int) { return kBlue; }
 
+// The 40 x 30 frame: white, the 4 x 5 gradient at (2, 3), a 3 x 3 blue square at (left, top) over it.
+::testing::AssertionResult ShowsGradientAndBlueAt(const Bitmap32& frame, int left, int top) {
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      TRGB32 want = kWhite;
+      if (x >= 2 && x < 6 && y >= 3 && y < 8) want = Gradient(x - 2, y - 3);
+      if (x >= left && x < left + 3 && y >= top && y < top + 3) want = kBlue;
+      if (!Same(frame.Row(y)[x], want)) return ::testing::AssertionFailure() << "at " << x << "," << y;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 TEST_F(Form, ComposesWhiteThenImagesInPaintOrder) {
   Shown();
   form->Image1->SetBounds(2, 3, 4, 5);
@@ -123,14 +136,7 @@ TEST_F(Form, ComposesWhiteThenImagesInPaintOrder) {
   form->Image2->SetBounds(4, 6, 3, 3);
   SetPicture(*form->Image2, 3, 3, Blue);
   Application->ProcessMessages();
-  for (int y = 0; y < 30; ++y) {
-    for (int x = 0; x < 40; ++x) {
-      TRGB32 want = kWhite;
-      if (x >= 2 && x < 6 && y >= 3 && y < 8) want = Gradient(x - 2, y - 3);
-      if (x >= 4 && x < 7 && y >= 6 && y < 9) want = kBlue;  // Image2 lies over Image1
-      ASSERT_TRUE(Same(At(x, y), want)) << x << "," << y;
-    }
-  }
+  EXPECT_TRUE(ShowsGradientAndBlueAt(desktop.Windows().at(0).frame, 4, 6));  // Image2 lies over Image1
 }
 
 TEST_F(Form, StretchScalesCenterCentresAndEverythingIsClipped) {
@@ -236,15 +242,8 @@ TEST_F(Form, EveryFrameIsWholeWhateverTheBuffersTheDesktopHandsOut) {
       form->Image2->SetBounds(4 + 4 * n, 6 + 2 * n, 3, 3);
       SetPicture(*form->Image2, 3, 3, Blue);
       Application->ProcessMessages();
-      for (int y = 0; y < 30; ++y) {
-        for (int x = 0; x < 40; ++x) {
-          TRGB32 want = kWhite;
-          if (x >= 2 && x < 6 && y >= 3 && y < 8) want = Gradient(x - 2, y - 3);
-          if (x >= 4 + 4 * n && x < 7 + 4 * n && y >= 6 + 2 * n && y < 9 + 2 * n) want = kBlue;
-          const TRGB32 got = d.Windows().at(0).frame.Row(y)[x];
-          ASSERT_TRUE(Same(got, want)) << buffers << " buffers, frame " << n << ": " << x << "," << y;
-        }
-      }
+      ASSERT_TRUE(ShowsGradientAndBlueAt(d.Windows().at(0).frame, 4 + 4 * n, 6 + 2 * n))
+          << buffers << " buffers, frame " << n;
     }
     Application->Terminate();
     Application->Run();
