@@ -3,8 +3,8 @@
 # (pixman renderer), GNOME Shell or KWin (software compositing; tests/wayland/*_desktop.sh),
 # with the bundled picture and with a full-screen photo-like one of the output's size (or the
 # grainy photo): passes per second and the intervals between frame callbacks (as the saver's
-# WAYLAND_DEBUG log times their arrival), and the CPU time per second of running of the saver
-# and of the compositor.
+# WAYLAND_DEBUG log times their arrival), the CPU time per second of running of the saver and
+# of the compositor, and the saver's memory (resident at the end, and its peak).
 #   bench/wayland/wayland_paced_run.sh [BUILD_DIR] [SECONDS] [sway|gnome|kde] [WIDTHxHEIGHT] [grainy]
 # e.g. bench/wayland/wayland_paced_run.sh build 10 sway 3840x2160 grainy.
 set -euo pipefail
@@ -39,14 +39,16 @@ run() {
   start=$(date +%s.%N)
   sleep "$seconds"
   local saver_cpu=$(($(cpu_ticks "$saver") - saver_before)) sway_cpu=$(($(cpu_ticks "$compositor_pid") - sway_before))
-  local end
+  local end rss_kib peak_kib
   end=$(date +%s.%N)
+  rss_kib=$(awk '/^VmRSS:/ {print $2}' "/proc/$saver/status")
+  peak_kib=$(awk '/^VmHWM:/ {print $2}' "/proc/$saver/status")
   kill "$saver"
   wait "$saver" 2>/dev/null || true
   desktop_stop
-  python3 - "$name" "$log" "$start" "$end" "$saver_cpu" "$sway_cpu" "$ticks" <<'PY'
+  python3 - "$name" "$log" "$start" "$end" "$saver_cpu" "$sway_cpu" "$ticks" "$rss_kib" "$peak_kib" <<'PY'
 import re, statistics, sys
-name, log, start, end, saver, sway, ticks = sys.argv[1:]
+name, log, start, end, saver, sway, ticks, rss, rss_peak = sys.argv[1:]
 elapsed = float(end) - float(start)
 done = [float(m.group(1)) for m in (re.match(r'\[\s*([\d.]+)\]\s+wl_callback@\d+\.done\(', l) for l in open(log, errors='replace')) if m]
 # The measured stretch: the last `elapsed` seconds of the log, which ends when the saver did.
@@ -56,7 +58,7 @@ rate = len(gaps) / ((done[-1] - done[0]) / 1000)
 share = lambda t: 100.0 * int(t) / int(ticks) / elapsed
 print(f"{name:34s} {rate:6.1f} passes/s  interval median {statistics.median(gaps):5.1f} ms  "
       f"p99 {gaps[int(len(gaps) * 0.99)]:5.1f} ms  max {gaps[-1]:5.1f} ms  CPU saver {share(saver):5.1f} %  "
-      f"compositor {share(sway):5.1f} %")
+      f"compositor {share(sway):5.1f} %  memory {int(rss) / 1024:5.1f} MiB, peak {int(rss_peak) / 1024:5.1f} MiB")
 PY
 }
 
