@@ -84,6 +84,7 @@ platform::Backend& TApplication::Backend() const {
 void TApplication::ReleaseBackend() { backend_.reset(); }
 
 void TApplication::ReportError(std::string_view message) {
+  last_error_ = OneLine(message);
   ReportWarning(message);
   ExitCode = 1;
 }
@@ -103,6 +104,7 @@ void TApplication::Initialize(std::vector<std::string> arguments) {
   terminated_ = false;
   ran_out_ = false;
   ExitCode = 0;
+  last_error_.clear();
   MainFormOnTaskBar = false;
   const std::u8string path = Backend().ProgramPath().u8string();
   SetCommandLine(std::string(path.begin(), path.end()), std::move(arguments));

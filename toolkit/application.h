@@ -74,6 +74,8 @@ class TApplication : public TProgram {
   TForm* MainForm() const { return main_form_; }
   // The program's exit status: 0, or 1 once an error was reported.
   int ExitCode = 0;
+  // The last error reported since Initialize, as its one line; empty when there was none.
+  const std::string& LastError() const { return last_error_; }
 
   // ---- for the toolkit ----
   void Post(std::function<void()> event) override { posted_.push_back(std::move(event)); }
@@ -114,6 +116,7 @@ class TApplication : public TProgram {
   std::vector<TTimer*> timers_;
   bool terminated_ = false;
   bool ran_out_ = false;
+  std::string last_error_;
 };
 
 // The primary display.

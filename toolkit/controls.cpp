@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "toolkit/fixed_font.h"
 #include "toolkit/program.h"
+#include "toolkit/text_lines.h"
+#include "toolkit/text_paint.h"
 
 namespace vorlendaze::toolkit {
 
@@ -109,20 +112,50 @@ void TImage::PaintTo(const platform::Surface& surface, const platform::Rect& cli
   }
 }
 
+TLabel::TLabel(TControlParent& Parent) : TControl(Parent) {
+  font_.OnChange = [this] { Invalidate(); };
+}
+
+void TLabel::SetCaption(std::string Value) {
+  caption_ = std::move(Value);
+  Invalidate();
+}
+
 void TLabel::SetTransparent(bool Value) {
   transparent_ = Value;
   Invalidate();
 }
 
+void TLabel::SetAlignment(TAlignment Value) {
+  alignment_ = Value;
+  Invalidate();
+}
+
+void TLabel::SetLayout(TTextLayout Value) {
+  layout_ = Value;
+  Invalidate();
+}
+
+void TLabel::SetWordWrap(bool Value) {
+  word_wrap_ = Value;
+  Invalidate();
+}
+
 void TLabel::PaintTo(const platform::Surface& surface, const platform::Rect& clip, platform::Point at) {
-  if (transparent_) return;
-  const platform::Rect area = BoundsAt(at).Intersect(clip);
-  const TColor c = Parent().Color();
-  const TRGB32 colour{std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c), 0};
-  for (std::int32_t y = area.top; y < area.bottom; ++y) {
-    TRGB32* row = surface.pixels + std::size_t(y) * std::size_t(surface.stride);
-    std::fill(row + area.left, row + area.right, colour);
+  const platform::Rect bounds = BoundsAt(at);
+  if (!transparent_) {
+    const platform::Rect area = bounds.Intersect(clip);
+    const TRGB32 colour = PixelOf(Parent().Color());
+    for (std::int32_t y = area.top; y < area.bottom; ++y) {
+      TRGB32* row = surface.pixels + std::size_t(y) * std::size_t(surface.stride);
+      std::fill(row + area.left, row + area.right, colour);
+    }
   }
+  if (caption_.empty()) return;
+  const std::u32string text = DecodeUtf8(caption_);
+  const std::vector<std::u32string> lines =
+      word_wrap_ ? TextLines(text, std::size_t(std::max(Width(), 0) / kFixedFontWidth)) : TextLines(text);
+  PaintTextLines(surface, clip, bounds, lines, PixelOf(font_.Color()), alignment_, layout_);
 }
 
 void TLabel::WindowCreated() { PlaceRegion(); }

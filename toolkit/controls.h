@@ -132,16 +132,26 @@ class TImage : public TControl {
   bool auto_size_ = false, stretch_ = false, center_ = false;
 };
 
-// A text label. Ours carry no text: a transparent one draws nothing, an opaque one its area in
-// the form's colour. The pointer's entering and leaving its area are tracked by the desktop.
+// A text label: its caption in the toolkit's font and the label's font colour, placed by
+// Alignment and Layout and, with WordWrap, broken at spaces into lines that fit its width. A
+// transparent label draws only its text, an opaque one its area in the form's colour first.
+// The saver's carry no text. The pointer's entering and leaving its area are tracked by the
+// desktop.
 class TLabel : public TControl {
  public:
-  using TControl::TControl;
+  explicit TLabel(TControlParent& Parent);
 
   const std::string& Caption() const { return caption_; }
-  void SetCaption(std::string Value) { caption_ = std::move(Value); }
+  void SetCaption(std::string Value);
   bool Transparent() const { return transparent_; }
   void SetTransparent(bool Value);
+  TAlignment Alignment() const { return alignment_; }
+  void SetAlignment(TAlignment Value);
+  TTextLayout Layout() const { return layout_; }
+  void SetLayout(TTextLayout Value);
+  bool WordWrap() const { return word_wrap_; }
+  void SetWordWrap(bool Value);
+  TFont* Font() { return &font_; }
 
   // The pointer, having been over the label, has moved off it.
   TNotifyEvent OnMouseLeave;
@@ -167,6 +177,10 @@ class TLabel : public TControl {
   void PlaceRegion();
   std::string caption_;
   bool transparent_ = true;
+  TAlignment alignment_ = taLeftJustify;
+  TTextLayout layout_ = tlTop;
+  bool word_wrap_ = false;
+  TFont font_;
   bool pointer_inside_ = false;
   platform::RegionId region_ = 0;
   platform::WindowId region_window_ = 0;

@@ -168,6 +168,7 @@ const PropertyTable& FormProperties() {
     t["OnActivate"] = EventProperty(&TForm::OnActivate);
     t["OnKeyDown"] = EventProperty(&TForm::OnKeyDown);
     t["OnClose"] = EventProperty(&TForm::OnClose);
+    t["OnResize"] = EventProperty(&TForm::OnResize);
     return t;
   }();
   return table;
@@ -190,6 +191,11 @@ const std::map<std::string, ComponentKind, std::less<>>& ComponentKinds() {
     label.properties["Visible"] = BoolProperty(&TLabel::SetVisible);
     label.properties["Caption"] = StringProperty(&TLabel::SetCaption);
     label.properties["Transparent"] = BoolProperty(&TLabel::SetTransparent);
+    label.properties["WordWrap"] = BoolProperty(&TLabel::SetWordWrap);
+    label.properties["Alignment"] = ChoiceProperty<TLabel, TAlignment>(
+        &TLabel::SetAlignment, {{"taLeftJustify", taLeftJustify}, {"taRightJustify", taRightJustify}, {"taCenter", taCenter}});
+    label.properties["Layout"] =
+        ChoiceProperty<TLabel, TTextLayout>(&TLabel::SetLayout, {{"tlTop", tlTop}, {"tlCenter", tlCenter}, {"tlBottom", tlBottom}});
     label.properties["OnMouseLeave"] = EventProperty(&TLabel::OnMouseLeave);
     k["TLabel"] = std::move(label);
 

@@ -11,8 +11,6 @@
 namespace vorlendaze::toolkit {
 namespace {
 
-TRGB32 ToPixel(TColor c) { return {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c), 0}; }
-
 platform::Cursor ToCursor(TCursor c) { return c == crNone ? platform::Cursor::Hidden : platform::Cursor::Default; }
 
 }  // namespace
@@ -23,6 +21,7 @@ TForm::~TForm() { DestroyWindow(); }
 
 void TForm::SetBounds(std::int32_t ALeft, std::int32_t ATop, std::int32_t AWidth, std::int32_t AHeight) {
   if (ALeft == left_ && ATop == top_ && AWidth == width_ && AHeight == height_) return;
+  const bool resized = AWidth != width_ || AHeight != height_;
   left_ = ALeft;
   top_ = ATop;
   width_ = AWidth;
@@ -31,6 +30,7 @@ void TForm::SetBounds(std::int32_t ALeft, std::int32_t ATop, std::int32_t AWidth
     Backend().SetBounds(window_, Bounds());
     InvalidateAll();
   }
+  if (resized && OnResize) OnResize(this);
 }
 
 void TForm::SetCursor(TCursor Value) {
@@ -53,7 +53,7 @@ platform::WindowParams TForm::Params() {
   platform::WindowParams params;
   params.bounds = Bounds();
   params.caption = caption_;
-  params.colour = ToPixel(color_);
+  params.colour = PixelOf(color_);
   params.borderless = border_style_ == bsNone;
   params.events = this;  // the covers' input is the form's too
   return params;
@@ -152,13 +152,13 @@ bool TForm::Paint() {
   const platform::FrameBuffer frame = Backend().AcquireFrame(window_);
   // No buffer free: the marked area waits for the next paint.
   if (frame.surface.pixels == nullptr) return false;
-  const platform::Rect clip = PaintFrame(frame, *dirty_, ToPixel(color_), controls_, [](const TControl& control) {
+  const platform::Rect clip = PaintFrame(frame, *dirty_, PixelOf(color_), controls_, [](const TControl& control) {
     return platform::Point{control.Left(), control.Top()};
   });
   dirty_.reset();
   if (clip.Empty()) return false;
   Backend().Present(window_, clip);
-  covers_.Paint(ClientSize(), ToPixel(color_), controls_);
+  covers_.Paint(ClientSize(), PixelOf(color_), controls_);
   return true;
 }
 

@@ -60,6 +60,8 @@ class TForm : public TComponent, public TControlParent, private platform::Window
   TNotifyEvent OnActivate;
   TKeyEvent OnKeyDown;
   TCloseEvent OnClose;
+  // The form's width or height changed (set by its code, or following its display's size).
+  TNotifyEvent OnResize;
 
   // ---- for the application and the design loader ----
   template <class C>

@@ -24,6 +24,8 @@ using TRect = Rect;
 using TColor = std::int32_t;
 inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clWhite = 0xFFFFFF;
+// The pixel of a colour value.
+constexpr TRGB32 PixelOf(TColor c) { return {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c), 0}; }
 
 // Pointer shapes by number. crNone hides the pointer; every other number without a shape of
 // its own shows the default arrow.
@@ -35,6 +37,9 @@ enum TBorderStyle { bsNone, bsSizeable };
 enum TWindowState { wsNormal, wsMaximized };
 enum TCloseAction { caNone, caHide, caFree };
 enum TPixelFormat { pf32bit };
+// How a label places its lines across and its text up and down.
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum TTextLayout { tlTop, tlCenter, tlBottom };
 
 // Modifier keys held with a key; the desktop reports none separately.
 using TShiftState = std::uint32_t;
@@ -46,6 +51,20 @@ class TObject {
 };
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// The look of a control's text: the toolkit has one font, so only its colour can change.
+class TFont : public TObject {
+ public:
+  TColor Color() const { return color_; }
+  void SetColor(TColor Value) {
+    color_ = Value;
+    if (OnChange) OnChange();
+  }
+  std::function<void()> OnChange;
+
+ private:
+  TColor color_ = clBlack;
+};
 using TKeyEvent = std::function<void(TObject* Sender, TKeyCode& Key, TShiftState Shift)>;
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 

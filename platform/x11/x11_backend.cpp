@@ -111,7 +111,6 @@ bool X11Backend::HostIn(Window host) {
 }
 
 void X11Backend::ReportError(std::string_view message) {
-  last_error_ = std::string(message);
   posix::WriteErrorLine(message);
 }
 

@@ -66,11 +66,6 @@ class X11Backend final : public Backend {
   // window one can draw in.
   bool HostIn(Window host);
 
-  // In a host's window, the answer to a saver that could not run (a picture that cannot be
-  // shown): the last error reported, drawn in the host's window until the host ends the
-  // program, as a host's own modes do when they have nothing to show. The exit status: 0.
-  int ShowLastErrorUntilEnded();
-
   // For tests and the benchmark: how the back buffer reaches the screen.
   bool PresentsThroughSharedMemory(WindowId window);
   bool PresentsThroughPresentExtension(WindowId window);
@@ -170,7 +165,6 @@ class X11Backend final : public Backend {
   // the change).
   unsigned long moved_from_serial_ = 0;
   unsigned long moved_until_serial_ = 0;
-  std::string last_error_;          // as last reported
   std::map<WindowId, OurWindow> windows_;
   std::map<RegionId, TrackingRegion> regions_;
   WindowId next_window_ = 1;

@@ -18,8 +18,4 @@ std::unique_ptr<Backend> MakeX11Backend(std::string& error);
 // window is not one to draw in.
 std::unique_ptr<Backend> MakeX11HostWindowBackend(std::optional<std::uint32_t> host, std::string& error);
 
-// For a backend MakeX11HostWindowBackend made: shows the last error it reported in the host's
-// window until the host ends the program (X11Backend::ShowLastErrorUntilEnded); the exit status.
-int ShowLastErrorUntilEnded(Backend& backend);
-
 }  // namespace vorlendaze::platform::x11

@@ -21,6 +21,7 @@
 #include "platform/posix/posix_signals.h"
 #include "platform/wayland/wayland_factory.h"
 #include "platform/x11/x11_factory.h"
+#include "programs/linux/error_screen.h"
 #include "programs/linux/idle/autostart_command.h"
 #include "programs/linux/idle/run_on_idle.h"
 #include "programs/linux/show_mode_lock.h"
@@ -146,5 +147,5 @@ int main(int argc, char** argv) {
   // picture that cannot be shown), the reason stays in the window until the host ends us: a
   // host shows a mode that ends with an error as crashed, and its log goes unread.
   if (RunVorlendaze({}) == 0) return 0;
-  return platform::x11::ShowLastErrorUntilEnded(toolkit::Application->Backend());
+  return error_screen::ShowUntilEnded(toolkit::Application->LastError());
 }

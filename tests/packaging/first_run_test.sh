@@ -55,9 +55,10 @@ painted() {
   is_white "$corner" && ! is_white "$middle"
 }
 painted_or_ended() { painted || ! saver_running; }
-(cd "$tree" && exec env JOBS=2 scripts/run-saver) >"$work/run.log" 2>"$desktop_dir/saver.err" &
+# The build gets every processor: beside the rest of a parallel suite it is the slowest step.
+(cd "$tree" && exec env JOBS="$(nproc)" scripts/run-saver) >"$work/run.log" 2>"$desktop_dir/saver.err" &
 saver_pid=$!
-wait_until 1200 painted_or_ended && saver_running ||
+wait_until 900 painted_or_ended && saver_running ||
   { cat "$work/run.log" "$desktop_dir/saver.err" >&2; fail "scripts/run-saver showed nothing on sway"; }
 [ "$(readlink "/proc/$saver_pid/exe")" = "$tree/build/bin/vorlendaze" ] || fail "scripts/run-saver runs $(readlink "/proc/$saver_pid/exe")"
 wtype -s 300 -k Escape

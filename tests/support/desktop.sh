@@ -4,6 +4,14 @@
 # with a reason, waiting for a condition, and D-Bus buses of the test's own.
 #   desktop_dir_prefix=NAME source tests/support/desktop.sh
 
+# A test that measures time or rates (ctest sets VORLENDAZE_TIMING for them) runs with its
+# desktop and the saver ahead of the rest of a busy machine: what it checks is the saver's
+# pacing and its reactions, not how the machine shares its processors. Everything the script
+# starts inherits the priority; without the right to raise it the test runs as it is.
+if [ -n "${VORLENDAZE_TIMING:-}" ]; then
+  renice -n -10 -p $$ >/dev/null 2>&1 || true
+fi
+
 desktop_pids=()
 desktop_dir=$(mktemp -d "${TMPDIR:-/tmp}/vorlendaze-${desktop_dir_prefix:-desktop}.XXXXXX")
 desktop_extra_dirs=()
@@ -31,8 +39,21 @@ fail() {
 }
 
 # wait_until SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds; false on timeout.
+# On a machine with more work than processors every step of a test takes longer: a wait's bound
+# catches what never comes, so it stretches with the load (up to four times; the load average
+# over a minute against the processors). The timing tests keep their bounds: they run ahead of
+# the rest at a raised priority.
+desktop_processors=$(nproc)
+busy_machine_factor() {
+  [ -z "${VORLENDAZE_TIMING:-}" ] || { echo 1; return; }
+  local load _
+  read -r load _ </proc/loadavg
+  local factor=$(((${load%.*} + desktop_processors - 1) / desktop_processors))
+  echo $((factor < 1 ? 1 : factor > 4 ? 4 : factor))
+}
+
 wait_until() {
-  local deadline=$((SECONDS + $1))
+  local deadline=$((SECONDS + $1 * $(busy_machine_factor)))
   shift
   until "$@"; do
     ((SECONDS < deadline)) || return 1

@@ -139,6 +139,10 @@ TEST_F(Design, EveryFaultIsAStartUpError) {
       {"// a comment\n", "Caption = 'x'\n", "line 1: property outside any object"},
       {"  Caption = 'It''s a test'", "  Caption 'x'", "line 3: expected \"object Name: Kind\""},
       {"    Caption = ''\n", "    Caption = ''\n    Picture = 'junk.png'\n", "line 18: unknown property Picture of TLabel"},
+      {"    Caption = ''\n", "    Caption = ''\n    Alignment = taMiddle\n",
+       "line 18: Alignment: expects one of taCenter taLeftJustify taRightJustify"},
+      {"    Caption = ''\n", "    Caption = ''\n    Layout = tlMiddle\n", "line 18: Layout: expects one of tlBottom tlCenter tlTop"},
+      {"OnClose = FormClose", "OnResize = FormClose", "line 10: OnResize: handler FormClose does not fit"},
       {"    AutoSize = True", "    Picture = 'missing.png'", "Picture: no embedded picture named missing.png"},
       {"    AutoSize = True", "    Picture = 'junk.png'", "Picture: picture junk.png: bad PNG image"},
   };

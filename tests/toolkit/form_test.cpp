@@ -14,12 +14,6 @@ namespace {
 
 using namespace toolkit;
 
-constexpr TRGB32 kWhite{255, 255, 255, 0};
-constexpr TRGB32 kRed{0, 0, 255, 0};
-constexpr TRGB32 kBlue{255, 0, 0, 0};
-
-bool Same(TRGB32 a, TRGB32 b) { return a.R == b.R && a.G == b.G && a.B == b.B; }
-
 // A form of 40 x 30 with two images and a label, in that paint order.
 class TPaintForm : public TForm {
  public:

@@ -10,6 +10,13 @@
 
 namespace vorlendaze::testing {
 
+// The colours the tests paint with, and pixels compared by their R, G and B.
+inline constexpr TRGB32 kWhite{255, 255, 255, 0};
+inline constexpr TRGB32 kBlack{0, 0, 0, 0};
+inline constexpr TRGB32 kRed{0, 0, 255, 0};
+inline constexpr TRGB32 kBlue{255, 0, 0, 0};
+inline bool Same(TRGB32 a, TRGB32 b) { return a.R == b.R && a.G == b.G && a.B == b.B; }
+
 class ToolkitTest : public ::testing::Test {
  protected:
   ToolkitTest() { toolkit::Application->Initialize({}); }

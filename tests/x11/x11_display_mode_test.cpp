@@ -613,31 +613,93 @@ TEST_F(DisplayMode, WindowsThatCannotBeUsedFailInOneLine) {
   }
 }
 
-// A host shows a mode that ends with an error as crashed and nobody reads its log: a picture
-// that cannot be shown is said in the window, white around dark text, and on stderr once; the
-// mode keeps running until the host ends it, with status 0.
-TEST_F(DisplayMode, PictureThatCannotBeReadIsShownInTheWindowUntilTheHostEndsIt) {
-  const Window host = MakeWindow(100, 50, 320, 240, true);
-  const std::string missing = dir_ + "/no such picture.bmp";
-  auto saver = Start({"--window-id", Hex(host), "--picture", missing});
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
-  // The host is black until our white window with the dark text is over it.
-  std::size_t dark = 0, white = 0;
-  while (Clock::now() < deadline && (dark <= 100 || white <= 320u * 240u * 3 / 4)) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const std::vector<std::uint32_t> shown = Capture(host, Rect{0, 0, 320, 240});
-    dark = std::size_t(std::count(shown.begin(), shown.end(), 0x000000u));
-    white = std::size_t(std::count(shown.begin(), shown.end(), 0xFFFFFFu));
+// What a window shows of dark text on white: how many pixels are which, and the edges of the
+// dark ones.
+struct TextShown {
+  std::size_t dark = 0, white = 0, other = 0;
+  int left = 0, top = 0, right = 0, bottom = 0;  // of the dark pixels; right, bottom exclusive
+
+  // Dark text in the middle of a width x height window: white all around it (the corners
+  // included), each side's white as wide as the other's give or take a glyph's own blank
+  // rows and columns, and nothing but black and white.
+  bool CentredIn(int width, int height) const {
+    const auto balanced = [](int before, int after) { return std::abs(before - after) <= 8; };
+    return dark > 100 && other == 0 && left >= 8 && top >= 8 && width - right >= 8 && height - bottom >= 8 &&
+           balanced(left, width - right) && balanced(top, height - bottom);
   }
-  EXPECT_GT(dark, 100u) << "no text in the window";
-  EXPECT_GT(white, 320u * 240u * 3 / 4) << "the window is not white around the text";
-  EXPECT_FALSE(saver->WaitForExit(500)) << "ended by itself";
-  saver->Signal(SIGTERM);
-  EXPECT_EQ(saver->WaitForExit(10000), 0);
-  EXPECT_TRUE(ChildrenGoneWithin(host, 2000));
-  const std::string error = saver->Stderr();
-  EXPECT_NE(error.find("Cannot load picture \"" + missing + "\""), std::string::npos) << error;
-  EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+};
+
+std::ostream& operator<<(std::ostream& out, const TextShown& t) {
+  return out << t.dark << " dark, " << t.white << " white, " << t.other << " other pixels; the dark ones from (" << t.left
+             << ", " << t.top << ") to (" << t.right << ", " << t.bottom << ")";
+}
+
+// A host shows a mode that ends with an error as crashed and nobody reads its log: a picture
+// that cannot be shown is said in the window, dark text in the middle of white, laid out
+// again when the window changes size, and on stderr once; the mode keeps running until the
+// host ends it (a termination signal, or its window destroyed), with status 0.
+TEST_F(DisplayMode, PictureThatCannotBeReadIsShownInTheWindowUntilTheHostEndsIt) {
+  const auto shown_in = [this](Window host, int width, int height) {
+    const std::vector<std::uint32_t> pixels = Capture(host, Rect{0, 0, width, height});
+    TextShown t{0, 0, 0, width, height, 0, 0};
+    for (int y = 0; y < height && pixels.size() == std::size_t(width) * std::size_t(height); ++y)
+      for (int x = 0; x < width; ++x) {
+        const std::uint32_t p = pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+        if (p == Reduced(0xFFFFFF)) {
+          ++t.white;
+        } else if (p == 0) {
+          ++t.dark;
+          t.left = std::min(t.left, x), t.top = std::min(t.top, y);
+          t.right = std::max(t.right, x + 1), t.bottom = std::max(t.bottom, y + 1);
+        } else {
+          ++t.other;
+        }
+      }
+    return t;
+  };
+  // The host is black until our white window with the dark text is over it.
+  const auto shows_text = [&](Window host, int width, int height) {
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    TextShown t = shown_in(host, width, height);
+    while (Clock::now() < deadline && !t.CentredIn(width, height)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      t = shown_in(host, width, height);
+    }
+    return t;
+  };
+  const std::string missing = dir_ + "/no such picture.bmp";
+  for (const bool by_signal : {true, false}) {
+    const char* how = by_signal ? "ended by SIGTERM" : "ended by its window destroyed";
+    const Window host = MakeWindow(100, 50, 320, 240, true);
+    auto saver = Start({"--window-id", Hex(host), "--picture", missing});
+    TextShown t = shows_text(host, 320, 240);
+    EXPECT_TRUE(t.CentredIn(320, 240)) << how << ": " << t;
+    // Three lines of at most 50 characters (39 pixels high), so more than two lines' worth.
+    EXPECT_GT(t.bottom - t.top, 26) << how << ": " << t;
+
+    XResizeWindow(desktop_, host, 200, 300);
+    XSync(desktop_, False);
+    t = shows_text(host, 200, 300);
+    EXPECT_TRUE(t.CentredIn(200, 300)) << how << ", after a resize: " << t;
+    EXPECT_GT(t.bottom - t.top, 39) << how << ": 30 characters a line make four lines: " << t;
+
+    EXPECT_FALSE(saver->WaitForExit(500)) << how << ": ended by itself";
+    if (by_signal) {
+      saver->Signal(SIGTERM);
+    } else {
+      XDestroyWindow(desktop_, host);
+      XSync(desktop_, False);
+    }
+    EXPECT_EQ(saver->WaitForExit(10000), 0) << how;
+    if (by_signal) {
+      EXPECT_TRUE(ChildrenGoneWithin(host, 2000)) << how;
+      XDestroyWindow(desktop_, host);
+      XSync(desktop_, False);
+    }
+    const std::string error = saver->Stderr();
+    EXPECT_NE(error.find("Cannot load picture \"" + missing + "\""), std::string::npos) << how << ": " << error;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << how << ": " << error;
+  }
 }
 
 // A picture saved slowly in place (or briefly missing) is seen half written by a re-read: the

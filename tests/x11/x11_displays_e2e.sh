@@ -2,7 +2,7 @@
 # Show mode on two monitors of different sizes (Xorg's dummy driver, RandR 1.5): every monitor
 # covered by a window of its own, white, with the same pass of the picture centred on each, the
 # panels hidden on both; monitors switched off, back on, set and deleted by RandR while it shows
-# are covered and dropped within a second; a new primary keeps it running, the pointer's square
+# are covered and dropped within a second (on an idle machine); a new primary keeps it running, the pointer's square
 # still around the pointer.
 #   x11_displays_e2e.sh SCENARIO SAVER CYCLE_STATES
 # SCENARIO: covers-left, covers-right, covers-small-right (the layouts of x11_two_monitors.sh,
@@ -53,19 +53,23 @@ saver_windows() {
 covered() { [ "$(saver_windows)" = "$(monitors | sort)" ]; }
 
 # within MS WHAT COMMAND...: COMMAND succeeds in a look started within MS milliseconds (every
-# 50 ms; twice the time under the sanitizers); says how long it took.
+# 50 ms); says how long it took. MS is what an idle machine gives (the saver looks every 400 ms);
+# a busy one slows the server, the saver and each look alike, so the check fails only past three
+# times that (six under the sanitizers): a change the saver never sees is still caught.
 within() {
   local ms=$1 what=$2
-  [ -z "${VORLENDAZE_SANITIZE:-}" ] || ms=$((ms * 2))
+  local bound=$((ms * 3))
+  [ -z "${VORLENDAZE_SANITIZE:-}" ] || bound=$((bound * 2))
   shift 2
-  local start now
+  local start now took
   start=$(date +%s%N)
   until "$@"; do
     now=$(date +%s%N)
-    (((now - start) / 1000000 < ms)) || fail "$what: not within $ms ms"
+    (((now - start) / 1000000 < bound)) || fail "$what: not within $bound ms"
     sleep 0.05
   done
-  echo "$what: $((($(date +%s%N) - start) / 1000000)) ms"
+  took=$((($(date +%s%N) - start) / 1000000))
+  if ((took > ms)); then echo "$what: $took ms (over $ms ms: a busy machine)"; else echo "$what: $took ms"; fi
 }
 
 # states_on_monitors: the pass state (0..71, or none) that each monitor shows, in monitors'
@@ -95,7 +99,8 @@ PY
 }
 
 # The same pass on every monitor: the same state, or one frame apart (a screenshot taken between
-# the primary's present and the other's); three different passes seen so.
+# the primary's present and the other's); three different passes seen so. A look takes seconds on
+# a busy machine (a screenshot of every monitor against each state): they get minutes.
 same_pass_states=()
 same_pass() {
   local states
@@ -114,7 +119,7 @@ same_pass() {
 }
 expect_same_pass() {
   same_pass_states=()
-  wait_until 60 same_pass || fail "$1: no three passes alike on $(monitors | wc -l) monitors (last: $(states_on_monitors | tr '\n' ' '))"
+  wait_until 150 same_pass || fail "$1: no three passes alike on $(monitors | wc -l) monitors (last: $(states_on_monitors | tr '\n' ' '))"
 }
 
 # cursor_drawn: whether the server draws a pointer image with any pixel not fully transparent

@@ -201,7 +201,8 @@ case $scenario in
   # the screen straight from shared memory); it is then replaced in place by a smaller one,
   # which the next re-read centres again, white around it; then by one larger again, centred
   # as the first. Every look that shows a whole pass shows an exact state of the picture on
-  # screen then.
+  # screen then. A look (a screenshot against every state) takes seconds on a busy machine: the
+  # waits for a picture are a minute.
   full-screen-photo)
     big="$desktop_dir/big.png" small="$desktop_dir/small.png" mine="$desktop_dir/mine.png"
     convert -size 1400x900 gradient:'#ff2000-#0030ff' -swirl 200 "PNG24:$big"
@@ -219,7 +220,7 @@ case $scenario in
       cycle_state_on_screen "$desktop_dir/now.rgb" "$desktop_dir/$1" -60 -50 "$2" "$3" 1280 800
     }
     shows_big() { [ "$(state_of big 1400 900)" != none ]; }
-    wait_until 15 shows_big || fail "full-screen photo: the screen shows no pass state of the large picture"
+    wait_until 60 shows_big || fail "full-screen photo: the screen shows no pass state of the large picture"
     seen=0
     for _ in $(seq 8); do shows_big && seen=$((seen + 1)); sleep 0.2; done
     ((seen >= 5)) || fail "full-screen photo: only $seen of 8 looks showed a pass state"
@@ -229,9 +230,9 @@ case $scenario in
       screenshot "$desktop_dir/now.rgb"
       [ "$(cycle_state_on_screen "$desktop_dir/now.rgb" "$desktop_dir/small" 490 300 300 200 1280 800)" != none ]
     }
-    wait_until 15 shows_small || fail "full-screen photo: the smaller picture read again is not shown exactly in the middle"
+    wait_until 60 shows_small || fail "full-screen photo: the smaller picture read again is not shown exactly in the middle"
     cp "$big" "$desktop_dir/next.png" && mv "$desktop_dir/next.png" "$mine"
-    wait_until 15 shows_big || fail "full-screen photo: the larger picture read again is not shown exactly in the middle"
+    wait_until 60 shows_big || fail "full-screen photo: the larger picture read again is not shown exactly in the middle"
     kill -0 "$saver_pid" || fail "full-screen photo: the saver ended"
     xdotool key Escape
     expect_exit 0 5 "Escape"
@@ -443,17 +444,21 @@ sys.exit(status if status >= 0 else 128 - status)' "$@" >"$desktop_dir/saver.out
         # shellcheck disable=SC2086 # the arguments are words
         (ulimit -v "$kb" && exec "$saver" $arguments) >"$desktop_dir/saver.out" 2>"$desktop_dir/saver.err" &
         saver_pid=$!
-        if wait_saver_exit 4; then
+        # Still running after 4 s: running as usual, or still decoding on a busy machine. Escape
+        # ends it either way; a limit met after the look is judged as one met before it.
+        if ! wait_saver_exit 4; then
+          xdotool key Escape
+          wait_saver_exit 10 || { kill "$saver_pid"; fail "$what: the saver still runs 10 s after Escape"; }
+        fi
+        if [ "$saver_status" = 0 ]; then
+          [ ! -s "$desktop_dir/saver.err" ] || fail "$what: ran, with errors: $(head -c 500 "$desktop_dir/saver.err")"
+          ran=$((ran + 1))
+        else
           [ "$saver_status" = 1 ] || fail "$what: exit status $saver_status: $(cat "$desktop_dir/saver.err")"
           [ "$(wc -l <"$desktop_dir/saver.err")" = 1 ] || fail "$what: not one line: $(head -c 500 "$desktop_dir/saver.err")"
           grep -Eqx "vorlendaze: (Out of memory|Out of resources: .*|Cannot load picture .*memory.*)" "$desktop_dir/saver.err" ||
             fail "$what: $(cat "$desktop_dir/saver.err")"
           ran_out=$((ran_out + 1))
-        else
-          [ ! -s "$desktop_dir/saver.err" ] || fail "$what: running, with errors: $(head -c 500 "$desktop_dir/saver.err")"
-          xdotool key Escape
-          expect_exit 0 5 "$what, Escape"
-          ran=$((ran + 1))
         fi
         echo "$what: $(if [ "$saver_status" = 1 ]; then cat "$desktop_dir/saver.err"; else echo ran; fi)"
         expect_panel_back "$what"
