@@ -1,4 +1,4 @@
-// The one interface every desktop backend implements (X11, Win32, headless). The toolkit
+// The one interface every desktop backend implements (X11, Wayland, Win32, headless). The toolkit
 // talks to the desktop only through it, reaching the one the application owns; the saver's
 // units never see it. A program's main reads the command line, makes the backend it asks for
 // and hands it to the application; nothing comes back up from a backend but what the desktop
@@ -63,13 +63,22 @@ class WindowEvents {
   virtual void DisplaysChanged() {}
 };
 
-// A window's back buffer: 32-bit pixels B, G, R, X, top-down, `stride` pixels per row.
-// The toolkit composes into it; Present shows the part it changed.
+// Pixels a window's frame is drawn into: 32-bit B, G, R, X, top-down, `stride` pixels per row.
 struct Surface {
   TRGB32* pixels = nullptr;
   std::int32_t width = 0;
   std::int32_t height = 0;
   std::int32_t stride = 0;
+};
+
+// The buffer a window's next frame is drawn into (Backend::AcquireFrame).
+struct FrameBuffer {
+  // Null pixels: no buffer is free now (the desktop holds every one); nothing is drawn.
+  Surface surface;
+  // The part that does not hold the window's last presented frame, clipped to the surface:
+  // all of it when the buffer is new, what changed while the desktop held it when it was
+  // handed back, nothing on a desktop whose one buffer is always the window's own.
+  Rect lacking;
 };
 
 // One display of the desktop: where it lies in screen coordinates, its refresh rate (0: the
@@ -166,15 +175,23 @@ class Backend {
   virtual void MoveTrackingRegion(RegionId region, const Rect& bounds) = 0;
   virtual void DestroyTrackingRegion(RegionId region) = 0;
 
-  // The window's back buffer at its current client size, holding the window's colour when
-  // new; valid until the next call that changes the window's size.
-  virtual Surface BackBuffer(WindowId window) = 0;
-  // Puts the given part of the back buffer on screen, at the display's next refresh that keeps
-  // the previous frame up for its whole number of refreshes (frame_pacing.h).
+  // The buffer to draw the window's next frame into, at its client size (no larger than its
+  // screen). Outside `lacking` it holds the window's last presented frame, whether it is the
+  // window's one buffer (X11, Win32, headless) or one the desktop handed back (Wayland), so the
+  // caller draws only what it changes and what the buffer lacks; the rest of the frame is
+  // there. Asked again before Present, it gives the same buffer. Valid until Present or the
+  // next call that changes the window's size. Asked while FramePending, it may have none.
+  virtual FrameBuffer AcquireFrame(WindowId window) = 0;
+  // Shows the buffer AcquireFrame gave, telling the desktop that the new frame differs from
+  // the last only in `changed` (the caller has drawn `lacking` too: the whole buffer holds the
+  // new frame), at the display's next refresh that keeps the previous frame up for its whole
+  // number of refreshes (frame_pacing.h). The buffer then belongs to the backend again. Nothing
+  // acquired, or nothing changed: nothing is shown.
   virtual void Present(WindowId window, const Rect& changed) = 0;
-  // True while the window's last presented frame is not yet on screen. The toolkit draws
-  // nothing new meanwhile, so passes follow the display. PumpEvents's wait also ends when the
-  // frame is shown. It only asks and never waits itself. A backend that cannot tell gives up
+  // True while the window's last presented frame is not yet on screen, or while the desktop
+  // holds every buffer of the window's. The toolkit draws nothing new meanwhile, so passes
+  // follow the display. PumpEvents's wait also ends when the frame is shown or a buffer comes
+  // back. It only asks and never waits itself. A backend that cannot tell gives up
   // waiting after a few refreshes. A window in a host's window that its owner has unmapped has
   // a frame pending until it is mapped again: nothing is drawn that nobody can see.
   virtual bool FramePending(WindowId window) = 0;

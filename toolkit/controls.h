@@ -77,7 +77,7 @@ class TControl : public TComponent {
   TControlParent& Parent() const { return parent_; }
 
   // ---- for the form ----
-  // Draws the control's part of clip into a window's back buffer, its top-left corner at `at`
+  // Draws the control's part of clip into a window's frame buffer, its top-left corner at `at`
   // (its own place in the form's window; elsewhere in a window covering another display).
   virtual void PaintTo(const platform::Surface& surface, const platform::Rect& clip, platform::Point at) = 0;
   // The part of the window the control, placed at `at`, paints every pixel of (what lies

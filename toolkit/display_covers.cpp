@@ -97,11 +97,11 @@ void TDisplayCovers::Paint(platform::Size form, TRGB32 colour, const std::vector
       for (const platform::Rect& r : cover.placed) cover.dirty = cover.dirty ? cover.dirty->Union(r) : r;
     }
     if (!cover.dirty || Backend().FramePending(cover.window)) continue;
-    const platform::Surface surface = Backend().BackBuffer(cover.window);
-    const platform::Rect clip = cover.dirty->Intersect({0, 0, surface.width, surface.height});
+    const platform::FrameBuffer frame = Backend().AcquireFrame(cover.window);
+    if (frame.surface.pixels == nullptr) continue;  // no buffer free: the marked area waits
+    const platform::Rect clip = PaintFrame(frame, *cover.dirty, colour, controls, place);
     cover.dirty.reset();
-    if (clip.Empty() || surface.pixels == nullptr) continue;
-    PaintWindow(surface, clip, colour, controls, place);
+    if (clip.Empty()) continue;
     Backend().Present(cover.window, clip);
   }
 }

@@ -145,16 +145,18 @@ void TForm::InvalidateAll() {
   covers_.Invalidate(*dirty_, true, ClientSize(), controls_);
 }
 
-// The form's colour and its controls inside the marked area, then the desktop shows that area;
-// the covers follow with the same pixels.
+// The form's colour and its controls inside the marked area (and what the buffer lacks), then
+// the desktop shows that area; the covers follow with the same pixels.
 bool TForm::Paint() {
   if (!dirty_ || !shown_) return false;
-  const platform::Surface surface = Backend().BackBuffer(window_);
-  const platform::Rect clip = dirty_->Intersect({0, 0, surface.width, surface.height});
+  const platform::FrameBuffer frame = Backend().AcquireFrame(window_);
+  // No buffer free: the marked area waits for the next paint.
+  if (frame.surface.pixels == nullptr) return false;
+  const platform::Rect clip = PaintFrame(frame, *dirty_, PixelOf(color_), controls_, [](const TControl& control) {
+    return platform::Point{control.Left(), control.Top()};
+  });
   dirty_.reset();
-  if (clip.Empty() || surface.pixels == nullptr) return false;
-  PaintWindow(surface, clip, PixelOf(color_), controls_,
-              [](const TControl& control) { return platform::Point{control.Left(), control.Top()}; });
+  if (clip.Empty()) return false;
   Backend().Present(window_, clip);
   covers_.Paint(ClientSize(), PixelOf(color_), controls_);
   return true;

@@ -1,4 +1,4 @@
-// Drawing lines of text in the toolkit's font into a window's back buffer.
+// Drawing lines of text in the toolkit's font into a window's frame buffer.
 #pragma once
 
 #include <string>

@@ -1,12 +1,15 @@
 #include "toolkit/window_paint.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
 #include "toolkit/controls.h"
 
 namespace vorlendaze::toolkit {
+
+namespace {
 
 void PaintWindow(const platform::Surface& surface, const platform::Rect& clip, TRGB32 colour,
                  const std::vector<TControl*>& controls,
@@ -30,6 +33,32 @@ void PaintWindow(const platform::Surface& surface, const platform::Rect& clip, T
   for (TControl* control : controls) {
     if (control->Visible()) control->PaintTo(surface, clip, place(*control));
   }
+}
+
+// What of `whole` lies outside `hole`: up to four bands (above, below, left, right of it).
+std::array<platform::Rect, 4> Outside(const platform::Rect& whole, const platform::Rect& hole) {
+  const platform::Rect meet = whole.Intersect(hole);
+  if (meet.Empty()) return {whole, {}, {}, {}};
+  return {platform::Rect{whole.left, whole.top, whole.right, meet.top},
+          platform::Rect{whole.left, meet.bottom, whole.right, whole.bottom},
+          platform::Rect{whole.left, meet.top, meet.left, meet.bottom},
+          platform::Rect{meet.right, meet.top, whole.right, meet.bottom}};
+}
+
+}  // namespace
+
+platform::Rect PaintFrame(const platform::FrameBuffer& frame, const platform::Rect& changed, TRGB32 colour,
+                          const std::vector<TControl*>& controls,
+                          const std::function<platform::Point(const TControl&)>& place) {
+  const platform::Surface& surface = frame.surface;
+  if (surface.pixels == nullptr) return {};
+  const platform::Rect buffer{0, 0, surface.width, surface.height};
+  const platform::Rect clip = changed.Intersect(buffer);
+  if (clip.Empty()) return {};
+  PaintWindow(surface, clip, colour, controls, place);
+  for (const platform::Rect& band : Outside(frame.lacking.Intersect(buffer), clip))
+    if (!band.Empty()) PaintWindow(surface, band, colour, controls, place);
+  return clip;
 }
 
 }  // namespace vorlendaze::toolkit

@@ -1,4 +1,4 @@
-// Composing a window's back buffer from its colour and its controls.
+// Composing a window's frame from its colour and its controls.
 #pragma once
 
 #include <functional>
@@ -10,11 +10,14 @@ namespace vorlendaze::toolkit {
 
 class TControl;
 
-// The colour first, then each visible control bottom to top at the place `place` gives it,
-// only inside clip. The colour goes only where no control paints every pixel anyway (the
-// largest such area: in the saver, the full-screen picture), so a pass writes its pixels once.
-void PaintWindow(const platform::Surface& surface, const platform::Rect& clip, TRGB32 colour,
-                 const std::vector<TControl*>& controls,
-                 const std::function<platform::Point(const TControl&)>& place);
+// A frame into the buffer the backend handed out: `changed`, clipped to the buffer, and what
+// the buffer lacks of the last frame outside it, so the whole buffer holds the frame (each
+// pixel written once). In each part the colour first, then each visible control bottom to top
+// at the place `place` gives it; the colour only where no control paints every pixel anyway
+// (the largest such area: in the saver, the full-screen picture). Returns the part to
+// present: `changed` clipped (empty: nothing drawn).
+platform::Rect PaintFrame(const platform::FrameBuffer& frame, const platform::Rect& changed, TRGB32 colour,
+                          const std::vector<TControl*>& controls,
+                          const std::function<platform::Point(const TControl&)>& place);
 
 }  // namespace vorlendaze::toolkit

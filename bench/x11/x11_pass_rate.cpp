@@ -69,7 +69,7 @@ void Compose(const Bitmap32& picture, const Surface& surface, std::int32_t left,
 
 void Measure(Backend& backend, WindowId window, const char* name, Bitmap32 picture, bool hue_pass, bool present,
              double seconds) {
-  const Surface surface = backend.BackBuffer(window);
+  const Surface surface = backend.AcquireFrame(window).surface;
   const std::int32_t left = (surface.width - picture.Width()) / 2, top = (surface.height - picture.Height()) / 2;
   const Rect changed{std::max(left, 0), std::max(top, 0), std::min(left + picture.Width(), surface.width),
                      std::min(top + picture.Height(), surface.height)};
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
       WindowParams{Rect{0, 0, display.width, display.height}, "Form6", TRGB32{255, 255, 255, 0}, true, &events});
   backend.ShowWindow(window, true);
   while (!events.active) backend.PumpEvents(backend.NowMs() + 100);
-  const Surface surface = backend.BackBuffer(window);
+  const Surface surface = backend.AcquireFrame(window).surface;
   auto* x11 = dynamic_cast<x11::X11Backend*>(&backend);
   std::printf("display %dx%d, presenting through %s\n", surface.width, surface.height,
               x11 && x11->PresentsThroughSharedMemory(window) ? "MIT-SHM" : "plain XPutImage");

@@ -252,15 +252,26 @@ void HeadlessBackend::MoveTrackingRegion(RegionId region, const Rect& bounds) {
 
 void HeadlessBackend::DestroyTrackingRegion(RegionId region) { regions_.erase(region); }
 
-platform::Surface HeadlessBackend::BackBuffer(WindowId window) {
+platform::FrameBuffer HeadlessBackend::AcquireFrame(WindowId window) {
   Window* w = Find(window);
-  if (w == nullptr || w->back_buffer.Empty()) return {};
-  return {w->back_buffer.Pixels(), w->back_buffer.Width(), w->back_buffer.Height(), w->back_buffer.Width()};
+  if (w == nullptr || w->buffers.empty() || w->buffers.front().pixels.Empty() || buffers_held) return {};
+  if (!w->acquired) {
+    // In turn, past the one on screen: a handed back buffer has missed the frames since its own.
+    w->acquired = w->buffers.size() == 1 ? 0 : (w->shown_buffer + 1) % w->buffers.size();
+  }
+  Window::Buffer& buffer = w->buffers[*w->acquired];
+  return {{buffer.pixels.Pixels(), buffer.pixels.Width(), buffer.pixels.Height(), buffer.pixels.Width()},
+          buffer.lacking};
 }
 
 void HeadlessBackend::Present(WindowId window, const Rect& changed) {
   Window* w = Find(window);
-  if (w == nullptr || w->back_buffer.Empty()) return;
+  if (w == nullptr || !w->acquired) return;
+  const std::size_t presented = *w->acquired;
+  w->acquired.reset();
+  const Bitmap32& pixels = w->buffers[presented].pixels;
+  const Rect area = changed.Intersect({0, 0, pixels.Width(), pixels.Height()});
+  w->buffers[presented].lacking = Rect{};
   ++w->presents;
   w->last_present = changed;
   // A frame presented while another still waits takes its place (and its refresh).
@@ -270,17 +281,23 @@ void HeadlessBackend::Present(WindowId window, const Rect& changed) {
       refresh = std::max(refresh, w->last_shown_refresh + std::uint64_t(platform::RefreshesPerPass(refresh_hz)));
     w->pending_refresh = refresh;
   }
-  const Rect area = changed.Intersect({0, 0, w->back_buffer.Width(), w->back_buffer.Height()});
+  if (w->buffers.size() > 1) {
+    for (std::size_t i = 0; i < w->buffers.size(); ++i)
+      if (i != presented) w->buffers[i].lacking = w->buffers[i].lacking.Union(area);
+    w->shown_buffer = presented;
+    w->frame = pixels;
+    return;
+  }
   for (std::int32_t y = area.top; y < area.bottom; ++y) {
     std::memcpy(w->frame.Pixels() + std::size_t(y) * std::size_t(w->frame.Width()) + area.left,
-                w->back_buffer.Row(y) + area.left, std::size_t(area.Width()) * sizeof(TRGB32));
+                pixels.Row(y) + area.left, std::size_t(area.Width()) * sizeof(TRGB32));
   }
 }
 
 bool HeadlessBackend::FramePending(WindowId window) {
   ShowDueFrames();
   const Window* w = Find(window);
-  return w != nullptr && w->pending_refresh.has_value();
+  return w != nullptr && (w->pending_refresh.has_value() || buffers_held);
 }
 
 std::uint64_t HeadlessBackend::RefreshTimeMs(std::uint64_t refresh) const {
@@ -364,12 +381,21 @@ void HeadlessBackend::RunDueScript() {
 
 void HeadlessBackend::ResizeBackBuffer(Window& window) {
   const std::int32_t width = std::max(window.bounds.Width(), 0), height = std::max(window.bounds.Height(), 0);
-  if (width == window.back_buffer.Width() && height == window.back_buffer.Height()) return;
-  if (!window.back_buffer.SetSize(width, height)) window.back_buffer.SetSize(0, 0);
-  // As on a real desktop: a new back buffer holds the window's colour, and so does the window
-  // on screen until the program presents something.
-  std::fill_n(window.back_buffer.Pixels(), window.back_buffer.PixelCount(), window.colour);
-  window.frame = window.back_buffer;
+  const std::size_t count = std::max<std::size_t>(handed_back_buffers, 1);
+  if (window.buffers.size() == count && width == window.buffers.front().pixels.Width() &&
+      height == window.buffers.front().pixels.Height())
+    return;
+  window.buffers.assign(count, Window::Buffer{});
+  window.acquired.reset();
+  window.shown_buffer = 0;
+  for (Window::Buffer& buffer : window.buffers) {
+    if (!buffer.pixels.SetSize(width, height)) buffer.pixels.SetSize(0, 0);
+    // As on a real desktop: a new buffer holds the window's colour, and so does the window on
+    // screen until the program presents something; none of the frames drawn yet.
+    std::fill_n(buffer.pixels.Pixels(), buffer.pixels.PixelCount(), window.colour);
+    buffer.lacking = Rect{0, 0, buffer.pixels.Width(), buffer.pixels.Height()};
+  }
+  window.frame = window.buffers.front().pixels;
 }
 
 void HeadlessBackend::UpdateRegions() {

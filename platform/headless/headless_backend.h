@@ -38,6 +38,13 @@ class HeadlessBackend : public Backend {
   bool has_taskbar = true;
   std::uint64_t pump_step_ms = 1;
   double refresh_hz = 0;  // 0: no frame clock
+  // 0: each window has one buffer, always its own (X11, Win32). 2 or more: that many, handed
+  // out in turn as a compositor hands back the ones it released (Wayland): the one on screen is
+  // the desktop's, and what was presented from another since a buffer's own last frame is what
+  // it lacks. The window then shows the whole buffer presented, not just its changed part.
+  std::size_t handed_back_buffers = 0;
+  // While set, the desktop holds every buffer: AcquireFrame has none and frames are pending.
+  bool buffers_held = false;
   // A shown window is given the focus (and told it is activated).
   bool activate_on_show = true;
   // Past this virtual time the desktop asks the program to close, so a test that would hang ends.
@@ -102,7 +109,13 @@ class HeadlessBackend : public Backend {
     bool released = false;   // the program destroyed it
     platform::Cursor cursor = platform::Cursor::Default;
     NativeHandle parent = 0;  // 0: a top-level window
-    Bitmap32 back_buffer;
+    struct Buffer {
+      Bitmap32 pixels;
+      Rect lacking;  // what of the last frame it does not hold
+    };
+    std::vector<Buffer> buffers;  // handed_back_buffers of them, or one
+    std::size_t shown_buffer = 0;  // handed back buffers: the one on screen, the desktop's
+    std::optional<std::size_t> acquired;
     Bitmap32 frame;  // what the window shows: its colour, then what was presented
     int presents = 0;
     Rect last_present;
@@ -154,7 +167,7 @@ class HeadlessBackend : public Backend {
   RegionId CreateTrackingRegion(WindowId window, const Rect& bounds) override;
   void MoveTrackingRegion(RegionId region, const Rect& bounds) override;
   void DestroyTrackingRegion(RegionId region) override;
-  platform::Surface BackBuffer(WindowId window) override;
+  platform::FrameBuffer AcquireFrame(WindowId window) override;
   void Present(WindowId window, const Rect& changed) override;
   bool FramePending(WindowId window) override;
   std::uint64_t NowMs() override { return now_ms_; }

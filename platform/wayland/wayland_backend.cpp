@@ -277,24 +277,19 @@ void WaylandBackend::MoveTrackingRegion(RegionId id, const Rect& bounds) { regio
 
 void WaylandBackend::DestroyTrackingRegion(RegionId id) { regions_.Destroy(id); }
 
-Surface WaylandBackend::BackBuffer(WindowId id) {
+// Drawn straight into the shared-memory buffer the compositor gave back: no copy on the way.
+FrameBuffer WaylandBackend::AcquireFrame(WindowId id) {
   OurWindow* window = Find(id);
-  if (!window) return Surface{};
-  const Size size{std::max(window->bounds.Width(), 0), std::max(window->bounds.Height(), 0)};
-  if (size != window->pixels_size) {
-    window->pixels.assign(std::size_t(size.width) * std::size_t(size.height), window->colour);
-    window->pixels_size = size;
-  }
-  return Surface{window->pixels.data(), size.width, size.height, size.width};
+  if (!window || !window->cover) return FrameBuffer{};
+  if (!window->frames) window->frames = std::make_unique<FramePacer>(*connection_, *window->cover);
+  window->pixels_size = Size{std::max(window->bounds.Width(), 0), std::max(window->bounds.Height(), 0)};
+  return window->frames->Acquire(window->pixels_size);
 }
 
 void WaylandBackend::Present(WindowId id, const Rect& changed) {
   OurWindow* window = Find(id);
-  if (!window || window->pixels.empty() || !window->cover) return;
-  if (!window->frames) window->frames = std::make_unique<FramePacer>(*connection_, *window->cover);
-  const Size size = window->pixels_size;
-  window->frames->Present(Surface{window->pixels.data(), size.width, size.height, size.width}, changed,
-                          posix::MonotonicNs());
+  if (!window || !window->cover || !window->frames) return;
+  window->frames->Present(changed, posix::MonotonicNs());
 }
 
 // A window whose output is gone, or switched off, shows nothing: what it would draw waits

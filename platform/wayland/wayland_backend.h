@@ -70,7 +70,7 @@ class WaylandBackend final : public Backend, private InputEvents {
   void MoveTrackingRegion(RegionId region, const Rect& bounds) override;
   void DestroyTrackingRegion(RegionId region) override;
 
-  Surface BackBuffer(WindowId window) override;
+  FrameBuffer AcquireFrame(WindowId window) override;
   void Present(WindowId window, const Rect& changed) override;
   bool FramePending(WindowId window) override;
 
@@ -90,8 +90,7 @@ class WaylandBackend final : public Backend, private InputEvents {
     Rect bounds;
     std::string caption;
     std::unique_ptr<Cover> cover;  // none while its output is gone
-    std::vector<TRGB32> pixels;  // the back buffer, bounds' size
-    Size pixels_size;
+    Size pixels_size;  // of the frames, bounds' size as last acquired
     std::unique_ptr<FramePacer> frames;
     Cursor cursor = Cursor::Default;
     bool shown = false;

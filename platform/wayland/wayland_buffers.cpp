@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 namespace vorlendaze::platform::wayland {
@@ -38,7 +37,7 @@ void ShmBuffers::Release(void* data, wl_buffer*) {
     }
     return;
   }
-  if (owner->on_release) owner->on_release();
+  owner->out_of_memory_ = false;  // what the compositor gave back may be enough
 }
 
 std::unique_ptr<ShmBuffers::Buffer> ShmBuffers::Make(Size size) {
@@ -72,43 +71,61 @@ std::unique_ptr<ShmBuffers::Buffer> ShmBuffers::Make(Size size) {
   return buffer;
 }
 
-wl_buffer* ShmBuffers::Draw(const Surface& source, const Rect& changed) {
-  const Size size{source.width, source.height};
-  if (size != size_) {
-    for (auto& buffer : buffers_) {
-      if (buffer->busy) {
-        buffer->retired = true;
-        retired_.push_back(std::move(buffer));
-      } else {
-        Destroy(*buffer);
+void ShmBuffers::Resize(Size size) {
+  for (auto& buffer : buffers_) {
+    if (buffer->busy) {
+      buffer->retired = true;
+      retired_.push_back(std::move(buffer));
+    } else {
+      Destroy(*buffer);
+    }
+  }
+  buffers_.clear();
+  acquired_ = nullptr;
+  out_of_memory_ = false;
+  size_ = size;
+}
+
+bool ShmBuffers::Free() const {
+  if (acquired_) return true;
+  for (const auto& buffer : buffers_)
+    if (!buffer->busy) return true;
+  return buffers_.size() < kMaxBuffers && !out_of_memory_;
+}
+
+FrameBuffer ShmBuffers::Acquire(Size size) {
+  if (size != size_) Resize(size);
+  if (!acquired_) {
+    for (auto& buffer : buffers_)
+      if (!buffer->busy) {
+        acquired_ = buffer.get();
+        break;
       }
-    }
-    buffers_.clear();
-    size_ = size;
   }
-  for (auto& buffer : buffers_) buffer->stale = buffer->stale.Union(changed);
-  Buffer* chosen = nullptr;
-  for (auto& buffer : buffers_)
-    if (!buffer->busy) {
-      chosen = buffer.get();
-      break;
-    }
-  if (!chosen && buffers_.size() < kMaxBuffers) {
+  if (!acquired_ && buffers_.size() < kMaxBuffers && !out_of_memory_) {
     auto made = Make(size);
-    if (!made) return nullptr;
+    if (!made) {
+      out_of_memory_ = true;
+      return FrameBuffer{};
+    }
     buffers_.push_back(std::move(made));
-    chosen = buffers_.back().get();
+    acquired_ = buffers_.back().get();
   }
-  if (!chosen) return nullptr;
-  const Rect part = chosen->stale.Intersect(Rect{0, 0, size.width, size.height});
-  auto* to = static_cast<TRGB32*>(chosen->memory);
-  for (std::int32_t y = part.top; y < part.bottom; ++y)
-    std::memcpy(to + std::size_t(y) * std::size_t(size.width) + part.left,
-                source.pixels + std::size_t(y) * std::size_t(source.stride) + part.left,
-                std::size_t(part.Width()) * sizeof(TRGB32));
-  chosen->stale = Rect{};
-  chosen->busy = true;
-  return chosen->buffer;
+  if (!acquired_) return FrameBuffer{};
+  const Rect lacking = acquired_->stale.Intersect(Rect{0, 0, size.width, size.height});
+  return FrameBuffer{Surface{static_cast<TRGB32*>(acquired_->memory), size.width, size.height, size.width},
+                     lacking.Empty() ? Rect{} : lacking};
+}
+
+wl_buffer* ShmBuffers::HandOver(const Rect& changed) {
+  Buffer* drawn = acquired_;
+  if (!drawn) return nullptr;
+  acquired_ = nullptr;
+  for (auto& buffer : buffers_)
+    if (buffer.get() != drawn) buffer->stale = buffer->stale.Union(changed);
+  drawn->stale = Rect{};
+  drawn->busy = true;
+  return drawn->buffer;
 }
 
 }  // namespace vorlendaze::platform::wayland

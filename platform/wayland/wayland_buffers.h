@@ -1,12 +1,11 @@
 // The frames' shared-memory buffers: at most three of the surface's size, each made once and
-// drawn into again as soon as the compositor releases it. Each one remembers the part of the
-// picture that changed since it was last drawn, so a frame copies only what it lacks.
+// handed out again as soon as the compositor releases it, to be drawn into in place. Each one
+// remembers the part of the frame that changed since it was last drawn: what it lacks.
 #pragma once
 
 #include <wayland-client.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,13 +22,18 @@ class ShmBuffers {
   ShmBuffers(const ShmBuffers&) = delete;
   ShmBuffers& operator=(const ShmBuffers&) = delete;
 
-  // A buffer the compositor does not hold, brought up to date with `source` (of the same
-  // size) and marked busy; null when all are held, or memory for one cannot be had.
-  wl_buffer* Draw(const Surface& source, const Rect& changed);
+  // A buffer of `size` the compositor does not hold, and the part of the last frame it lacks;
+  // the same one until it is handed over. None (null pixels) when the compositor holds every
+  // one, or memory for another cannot be had.
+  FrameBuffer Acquire(Size size);
+  // The acquired buffer, drawn, for the compositor: marked busy, and every other one lacking
+  // `changed` too. Null when none was acquired.
+  wl_buffer* HandOver(const Rect& changed);
+  // Whether Acquire would give a buffer now. After memory for one could not be had, not until
+  // one is released.
+  bool Free() const;
   // Buffers made so far at the current size (for tests and the figures).
   std::size_t Count() const { return buffers_.size(); }
-  // Called when one of ours comes back.
-  std::function<void()> on_release;
 
  private:
   struct Buffer {
@@ -45,11 +49,14 @@ class ShmBuffers {
   static void Release(void* data, wl_buffer* buffer);
   static void Destroy(Buffer& buffer);
   std::unique_ptr<Buffer> Make(Size size);
+  void Resize(Size size);
 
   wl_shm* shm_;
   Size size_;
   std::vector<std::unique_ptr<Buffer>> buffers_;
   std::vector<std::unique_ptr<Buffer>> retired_;
+  Buffer* acquired_ = nullptr;
+  bool out_of_memory_ = false;
 };
 
 }  // namespace vorlendaze::platform::wayland

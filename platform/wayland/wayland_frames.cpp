@@ -11,11 +11,7 @@ constexpr std::size_t kMostFeedbackOpen = 4;
 }
 
 FramePacer::FramePacer(Connection& connection, Cover& cover)
-    : connection_(connection), cover_(cover), buffers_(connection.Shm()) {
-  buffers_.on_release = [this] {
-    if (waiting_back_) Commit(posix::MonotonicNs());
-  };
-}
+    : connection_(connection), cover_(cover), buffers_(connection.Shm()) {}
 
 FramePacer::~FramePacer() {
   if (callback_) wl_callback_destroy(callback_);
@@ -53,24 +49,15 @@ void FramePacer::Discarded(void* data, struct wp_presentation_feedback* feedback
   static_cast<FramePacer*>(data)->Forget(feedback);
 }
 
-void FramePacer::Present(const Surface& back, const Rect& changed, std::uint64_t now_ns) {
-  const Rect part = changed.Intersect(Rect{0, 0, back.width, back.height});
-  if (part.Empty() || back.pixels == nullptr) return;
-  waiting_changed_ = waiting_back_ ? waiting_changed_.Union(part) : part;
-  waiting_back_ = back;
-  Commit(now_ns);
-}
-
-void FramePacer::Commit(std::uint64_t now_ns) {
-  if (!waiting_back_) return;
-  const Surface back = *waiting_back_;
-  wl_buffer* buffer = buffers_.Draw(back, waiting_changed_);
-  if (!buffer) return;  // again at the next release
+void FramePacer::Present(const Rect& changed, std::uint64_t now_ns) {
+  const Rect part = changed.Intersect(Rect{0, 0, size_.width, size_.height});
+  if (part.Empty()) return;
+  wl_buffer* buffer = buffers_.HandOver(part);
+  if (!buffer) return;
   wl_surface* surface = cover_.Surface();
-  cover_.PrepareFor(Size{back.width, back.height});
+  cover_.PrepareFor(size_);
   wl_surface_attach(surface, buffer, 0, 0);
-  wl_surface_damage_buffer(surface, waiting_changed_.left, waiting_changed_.top, waiting_changed_.Width(),
-                           waiting_changed_.Height());
+  wl_surface_damage_buffer(surface, part.left, part.top, part.Width(), part.Height());
   if (callback_) wl_callback_destroy(callback_);
   callback_ = wl_surface_frame(surface);
   static const wl_callback_listener listener = {Done};
@@ -86,8 +73,6 @@ void FramePacer::Commit(std::uint64_t now_ns) {
   }
   wl_surface_commit(surface);
   connection_.Flush();
-  waiting_back_.reset();
-  waiting_changed_ = Rect{};
 
   const double hz = RefreshHz();
   const std::uint64_t period = std::uint64_t(1e9 / hz);
@@ -104,13 +89,13 @@ void FramePacer::Done(void* data, wl_callback* callback, std::uint32_t) {
 }
 
 bool FramePacer::Pending(std::uint64_t now_ns) {
-  if (callback_ || waiting_back_) return true;
+  if (callback_ || !buffers_.Free()) return true;
   return clock_.Due() != 0 && now_ns + half_refresh_ns_ < clock_.Due();
 }
 
 std::optional<std::uint64_t> FramePacer::WakeAtNs() const {
   const std::uint64_t due_ns = clock_.Due();
-  if (callback_ || waiting_back_ || due_ns == 0) return std::nullopt;
+  if (callback_ || !buffers_.Free() || due_ns == 0) return std::nullopt;
   return due_ns > half_refresh_ns_ ? due_ns - half_refresh_ns_ : 0;
 }
 

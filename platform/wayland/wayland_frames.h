@@ -2,7 +2,7 @@
 // most one per RefreshesPerPass refreshes (frame_pacing.h) of the output it is on.
 //
 // A frame is pending from its commit until the compositor's frame callback says it is a good
-// time to draw the next, and, on the clock, until it has been up for its number of refreshes
+// time to draw the next, while the compositor holds every buffer, and, on the clock, until it has been up for its number of refreshes
 // less half a refresh. The clock's schedule advances by a whole pass each frame (a late pass
 // starts it afresh), so a compositor whose callbacks come faster than the output's refresh
 // (wlroots' headless outputs tick every whole millisecond) still gets no more than its rate.
@@ -37,9 +37,13 @@ class FramePacer {
   FramePacer(const FramePacer&) = delete;
   FramePacer& operator=(const FramePacer&) = delete;
 
-  // Shows the changed part of `back` with the next frame; when the compositor holds every
-  // buffer, as soon as it releases one.
-  void Present(const Surface& back, const Rect& changed, std::uint64_t now_ns);
+  // The buffer to draw the next frame into, of `size` (see Backend::AcquireFrame).
+  FrameBuffer Acquire(Size size) {
+    size_ = size;
+    return buffers_.Acquire(size);
+  }
+  // Commits the acquired buffer, damaged where it changed.
+  void Present(const Rect& changed, std::uint64_t now_ns);
   bool Pending(std::uint64_t now_ns);
   // While pending on the clock only: when that wait ends.
   std::optional<std::uint64_t> WakeAtNs() const;
@@ -54,16 +58,13 @@ class FramePacer {
                         std::uint32_t count_high, std::uint32_t count_low, std::uint32_t flags);
   static void Discarded(void* data, wp_presentation_feedback* feedback);
   void Forget(wp_presentation_feedback* feedback);
-  void Commit(std::uint64_t now_ns);
   double RefreshHz() const;
 
   Connection& connection_;
   Cover& cover_;
   ShmBuffers buffers_;
   wl_callback* callback_ = nullptr;
-  // A frame waiting for a buffer: the back buffer to copy from and the part that changed.
-  std::optional<Surface> waiting_back_;
-  Rect waiting_changed_;
+  Size size_;  // of the buffers acquired
   // When the frame on screen has been up for its refreshes: a commit shows at a coming
   // refresh, so one that came late is up a pass from then.
   PassClock clock_{PassClock::LateFrame::ShownAPassLater};

@@ -61,7 +61,7 @@ class Win32Backend final : public Backend {
   void MoveTrackingRegion(RegionId region, const Rect& bounds) override;
   void DestroyTrackingRegion(RegionId region) override;
 
-  Surface BackBuffer(WindowId window) override;
+  FrameBuffer AcquireFrame(WindowId window) override;
   void Present(WindowId window, const Rect& changed) override;
   bool FramePending(WindowId window) override;
 
@@ -80,6 +80,7 @@ class Win32Backend final : public Backend {
     TRGB32* pixels = nullptr;
     std::int32_t width = 0;
     std::int32_t height = 0;
+    Rect lacking;  // all of it until a frame is presented from it
   };
 
   struct WindowRecord {

@@ -1,5 +1,5 @@
-// Painting: each window composes into a DIB section of its client size, which Present and
-// WM_PAINT copy to the screen.
+// Painting: each window's frames are drawn into its one DIB section of its client size, which
+// Present and WM_PAINT copy to the screen; it always holds the last frame.
 #include <algorithm>
 
 #include "platform/win32/win32_backend.h"
@@ -15,7 +15,7 @@ void Win32Backend::ReleaseBuffer(BackBufferDib& buffer) {
   buffer = BackBufferDib{};
 }
 
-Surface Win32Backend::BackBuffer(WindowId window) {
+FrameBuffer Win32Backend::AcquireFrame(WindowId window) {
   WindowRecord* record = Find(window);
   if (record == nullptr || record->hwnd == nullptr) return {};
   RECT client{};
@@ -42,15 +42,18 @@ Surface Win32Backend::BackBuffer(WindowId window) {
     buffer.pixels = static_cast<TRGB32*>(bits);
     buffer.width = width;
     buffer.height = height;
+    // The window's colour, for what WM_PAINT shows before the first frame.
     std::fill_n(buffer.pixels, std::size_t(width) * std::size_t(height), record->colour);
+    buffer.lacking = Rect{0, 0, width, height};
   }
-  return Surface{buffer.pixels, buffer.width, buffer.height, buffer.width};
+  return FrameBuffer{Surface{buffer.pixels, buffer.width, buffer.height, buffer.width}, buffer.lacking};
 }
 
 void Win32Backend::Present(WindowId window, const Rect& changed) {
   WindowRecord* record = Find(window);
   if (record == nullptr || record->hwnd == nullptr || record->buffer.dc == nullptr) return;
-  const BackBufferDib& buffer = record->buffer;
+  BackBufferDib& buffer = record->buffer;
+  buffer.lacking = Rect{};
   const LONG left = std::max(changed.left, 0);
   const LONG top = std::max(changed.top, 0);
   const LONG right = std::min(changed.right, buffer.width);

@@ -51,7 +51,7 @@ class X11Backend final : public Backend {
   void MoveTrackingRegion(RegionId region, const Rect& bounds) override;
   void DestroyTrackingRegion(RegionId region) override;
 
-  Surface BackBuffer(WindowId window) override;
+  FrameBuffer AcquireFrame(WindowId window) override;
   void Present(WindowId window, const Rect& changed) override;
   bool FramePending(WindowId window) override;
 
@@ -86,6 +86,7 @@ class X11Backend final : public Backend {
     bool wants_keyboard = false; // top-level shown: grab the keyboard once viewable
     bool keyboard_grabbed = false;  // holds the program's one keyboard grab
     std::unique_ptr<BackBufferImage> back_buffer;
+    Rect lacking;  // of the back buffer: all of it until a frame is presented from it
     std::unique_ptr<FramePacer> frames;  // made at the first present
     DisplayRate display_rate;            // RandR's display for it, as the pacer last heard
   };

@@ -229,9 +229,9 @@ void X11Backend::DestroyTrackingRegion(RegionId id) {
   XFlush(display_);
 }
 
-Surface X11Backend::BackBuffer(WindowId id) {
+FrameBuffer X11Backend::AcquireFrame(WindowId id) {
   OurWindow* window = Find(id);
-  if (!window) return Surface{};
+  if (!window) return FrameBuffer{};
   const Rect& b = window->bounds;
   if (!window->back_buffer) {
     const int screen = DefaultScreen(display_);
@@ -246,9 +246,11 @@ Surface X11Backend::BackBuffer(WindowId id) {
   const std::int32_t width = std::min(b.Width(), std::int32_t(WidthOfScreen(screen)));
   const std::int32_t height = std::min(b.Height(), std::int32_t(HeightOfScreen(screen)));
   const Surface current = window->back_buffer->View();
-  if (current.width != width || current.height != height)
-    window->back_buffer->Allocate(width, height, window->colour);
-  return window->back_buffer->View();
+  if (current.width != width || current.height != height) {
+    // The window's colour, for what an expose shows before the first frame.
+    if (window->back_buffer->Allocate(width, height, window->colour)) window->lacking = Rect{0, 0, width, height};
+  }
+  return FrameBuffer{window->back_buffer->View(), window->lacking};
 }
 
 void X11Backend::Present(WindowId id, const Rect& changed) {
@@ -258,6 +260,7 @@ void X11Backend::Present(WindowId id, const Rect& changed) {
     window->frames = std::make_unique<FramePacer>(display_, present_, window->xid, 0.0);
     FollowDisplayRate(*window);
   }
+  window->lacking = Rect{};
   window->frames->Present(*window->back_buffer, GcFor(*window), changed, posix::MonotonicNs());
 }
 

@@ -27,17 +27,26 @@ class BackendPromises : public ::testing::Test {
   Capabilities Can() { return backend.DesktopCapabilities(); }
   // Pumps for a while, for what the desktop still has to say (first paints, crossings).
   void Settle() { vorlendaze::testing::PumpFor(backend, 200); }
-  // A shown top-level window, its back buffer presented once (as the toolkit paints every
-  // window it shows: a Wayland surface appears with its first frame), activated and settled.
+  // A shown top-level window, a white frame presented (as the toolkit paints every window it
+  // shows: a Wayland surface appears with its first frame), activated and settled.
   WindowId ShowWindow(const Rect& bounds, bool maximized = false) {
-    const WindowId window = backend.CreateWindow(WindowParams{bounds, "Form6", {255, 255, 255, 0}, true, &events});
+    const WindowId window = backend.CreateWindow(WindowParams{bounds, "Form6", kWhite, true, &events});
     backend.ShowWindow(window, maximized);
-    const Surface surface = backend.BackBuffer(window);
+    const FrameBuffer frame = backend.AcquireFrame(window);
+    const Surface& surface = frame.surface;
+    EXPECT_NE(surface.pixels, nullptr) << "no buffer for a new window's first frame";
+    EXPECT_EQ(frame.lacking, (Rect{0, 0, surface.width, surface.height})) << "a new buffer lacks all of the frame";
+    Fill(surface, {0, 0, surface.width, surface.height}, kWhite);
     backend.Present(window, {0, 0, surface.width, surface.height});
     EXPECT_TRUE(PumpUntil([&] { return events.Count("activated") > 0; })) << "never activated";
     Settle();
     return window;
   }
+  static void Fill(const Surface& surface, const Rect& part, TRGB32 colour) {
+    for (std::int32_t y = part.top; y < part.bottom; ++y)
+      std::fill_n(surface.pixels + std::size_t(y) * std::size_t(surface.stride) + part.left, part.Width(), colour);
+  }
+  static constexpr TRGB32 kWhite{255, 255, 255, 0};
 
   std::unique_ptr<BackendDriver> driver = MakeBackendDriver();
   Backend& backend = driver->Backend();
@@ -166,26 +175,79 @@ TEST_F(BackendPromises, WindowIsVisibleFromShowingToDestruction) {
 TEST_F(BackendPromises, MaximizedWindowCoversThePrimaryDisplayWithItsColour) {
   const Size display = backend.PrimaryDisplaySize();
   const WindowId window = ShowWindow({0, 0, 320, 240}, /*maximized=*/true);
-  const Surface surface = backend.BackBuffer(window);
+  ASSERT_TRUE(PumpUntil([&] { return !backend.FramePending(window); }));
+  const FrameBuffer frame = backend.AcquireFrame(window);
+  const Surface& surface = frame.surface;
   ASSERT_NE(surface.pixels, nullptr);
   EXPECT_EQ(std::pair(surface.width, surface.height), std::pair(display.width, display.height));
   EXPECT_GE(surface.stride, surface.width);
+  Fill(surface, frame.lacking, kWhite);
   backend.Present(window, {0, 0, display.width, display.height});
   EXPECT_TRUE(PumpUntil([&] { return driver->ScreenPixel({display.width - 1, display.height - 1}) == 0xFFFFFFu; }));
 }
 
-TEST_F(BackendPromises, PresentShowsOnlyTheChangedPartOfTheBackBuffer) {
+TEST_F(BackendPromises, PresentShowsOnlyTheChangedPartOfTheBuffer) {
   if (!Can().places_windows) GTEST_SKIP() << "windows cannot be placed: each covers its display";
   const WindowId window = ShowWindow({10, 20, 210, 120});
-  const Surface surface = backend.BackBuffer(window);
+  ASSERT_TRUE(PumpUntil([&] { return !backend.FramePending(window); }));
+  const Surface surface = backend.AcquireFrame(window).surface;
   ASSERT_EQ(std::pair(surface.width, surface.height), std::pair(200, 100));
-  EXPECT_EQ(surface.pixels[0].R, 255) << "a fresh back buffer holds the window's colour";
-  for (int y = 0; y < 100; ++y)
-    for (int x = 0; x < 200; ++x) surface.pixels[y * surface.stride + x] = TRGB32{30, 20, 250, 0};
+  Fill(surface, {0, 0, 200, 100}, TRGB32{30, 20, 250, 0});
   backend.Present(window, {0, 0, 100, 100});
   EXPECT_TRUE(PumpUntil([&] { return driver->ScreenPixel({10 + 50, 20 + 50}) == 0xFA141Eu; }))
       << std::hex << driver->ScreenPixel({10 + 50, 20 + 50});
   EXPECT_EQ(driver->ScreenPixel({10 + 150, 20 + 50}), 0xFFFFFFu) << "outside the changed part";
+}
+
+// Frame after frame, each buffer handed out holds the last frame wherever it lacks nothing
+// (a desktop that hands buffers back gives one that missed frames: what they changed is what
+// it lacks); drawn where the frame changes and where it lacks, it shows exactly that frame.
+TEST_F(BackendPromises, EachBufferHandedOutHoldsTheLastFrameExceptWhatItLacks) {
+  const Size display = backend.PrimaryDisplaySize();
+  const WindowId window = ShowWindow({0, 0, 320, 240}, /*maximized=*/true);
+  // The frame as the test drew it: white, then one square a frame, each of its own colour.
+  std::vector<TRGB32> last(std::size_t(display.width) * std::size_t(display.height), kWhite);
+  const auto draw = [&](const Surface& surface, const Rect& part) {
+    for (std::int32_t y = part.top; y < part.bottom; ++y)
+      std::copy_n(&last[std::size_t(y) * std::size_t(display.width) + part.left], part.Width(),
+                  surface.pixels + std::size_t(y) * std::size_t(surface.stride) + part.left);
+  };
+  const auto centre = [](const Rect& r) { return Point{r.left + r.Width() / 2, r.top + r.Height() / 2}; };
+  std::vector<Rect> squares;
+  std::vector<std::uint32_t> colours;
+  for (int n = 0; n < 6; ++n) {
+    ASSERT_TRUE(PumpUntil([&] { return !backend.FramePending(window); })) << "frame " << n << " never shown";
+    const FrameBuffer frame = backend.AcquireFrame(window);
+    const Surface& surface = frame.surface;
+    ASSERT_NE(surface.pixels, nullptr) << "frame " << n << ": no buffer once the last frame is shown";
+    ASSERT_EQ(std::pair(surface.width, surface.height), std::pair(display.width, display.height));
+    const Rect whole{0, 0, surface.width, surface.height};
+    EXPECT_TRUE(frame.lacking.Empty() || whole.Intersect(frame.lacking) == frame.lacking) << "lacking inside the buffer";
+    long differing = 0;
+    for (std::int32_t y = 0; y < surface.height; ++y)
+      for (std::int32_t x = 0; x < surface.width; ++x) {
+        if (frame.lacking.Contains({x, y})) continue;
+        const TRGB32 got = surface.pixels[std::size_t(y) * std::size_t(surface.stride) + x];
+        const TRGB32 want = last[std::size_t(y) * std::size_t(display.width) + x];
+        differing += got.R != want.R || got.G != want.G || got.B != want.B;
+      }
+    EXPECT_EQ(differing, 0) << "frame " << n << ": pixels outside what the buffer lacks that are not the last frame's";
+
+    const Rect square{40 + 70 * n, 30 + 40 * n, 40 + 70 * n + 60, 30 + 40 * n + 50};
+    const TRGB32 colour{std::uint8_t(40 * n), std::uint8_t(200 - 30 * n), 90, 0};
+    for (std::int32_t y = square.top; y < square.bottom; ++y)
+      std::fill_n(&last[std::size_t(y) * std::size_t(display.width) + square.left], square.Width(), colour);
+    draw(surface, square);
+    draw(surface, frame.lacking);
+    backend.Present(window, square);
+    squares.push_back(square);
+    colours.push_back(std::uint32_t(colour.R) << 16 | std::uint32_t(colour.G) << 8 | colour.B);
+    EXPECT_TRUE(PumpUntil([&] { return driver->ScreenPixel(centre(square)) == colours.back(); }))
+        << "frame " << n << " not shown: " << std::hex << driver->ScreenPixel(centre(square));
+  }
+  for (std::size_t i = 0; i < squares.size(); ++i)
+    EXPECT_EQ(driver->ScreenPixel(centre(squares[i])), colours[i]) << "square " << i << " of the last frame";
+  EXPECT_EQ(driver->ScreenPixel({display.width - 1, display.height - 1}), 0xFFFFFFu);
 }
 
 }  // namespace

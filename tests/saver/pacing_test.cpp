@@ -3,6 +3,9 @@
 // pixels are the same as without pacing. All on the headless desktop's virtual frame clock.
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <utility>
+
 #include "engine/hue_cycle.h"
 #include "tests/saver/saver_run.h"
 
@@ -100,6 +103,24 @@ TEST_F(Pacing, PacedAndUnpacedRunsGiveTheSameStates) {
     ASSERT_EQ(unpaced.Windows().at(0).presents, passes);
     EXPECT_SAME_RGB(paced_shown, ShownPicture(unpaced)) << std::to_string(hz) + " Hz against unpaced";
     EXPECT_SAME_RGB(paced_shown, AfterPasses(passes)) << std::to_string(hz) + " Hz against the literal loop";
+  }
+}
+
+// On a desktop that hands buffers back in turn (Wayland's), each pass shows its own state
+// whole, through a re-read, as on one whose buffer is always the window's.
+TEST_F(Pacing, BuffersHandedBackShowTheSameStates) {
+  for (const std::size_t buffers : {std::size_t{2}, std::size_t{3}}) {
+    HeadlessBackend& d = Fresh(60);
+    d.handed_back_buffers = buffers;
+    d.AtTime(1600, [](HeadlessBackend& d) { d.PressKey(1); });
+    EXPECT_EQ(RunShowMode(d), 0);
+    const auto& w = d.Windows().at(0);
+    ASSERT_GT(w.presents, 72) << buffers << " buffers: past the re-read";
+    EXPECT_SAME_RGB(ShownPicture(d), AfterPasses(w.presents)) << buffers << " buffers";
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{1919, 1079}, std::pair{kLeft, kTop - 1}, std::pair{kLeft - 1, kTop}}) {
+      const TRGB32 p = w.frame.Row(y)[x];
+      EXPECT_EQ(std::tuple(p.R, p.G, p.B), std::tuple(255, 255, 255)) << buffers << " buffers: " << x << "," << y;
+    }
   }
 }
 

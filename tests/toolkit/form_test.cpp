@@ -1,4 +1,4 @@
-// The form on the headless desktop: composing its back buffer, the close semantics, the
+// The form on the headless desktop: composing its frames, the close semantics, the
 // timer on the virtual clock, activation, and the taskbar promise.
 #include <gtest/gtest.h>
 
@@ -110,6 +110,19 @@ TRGB32 Gradient(int x, int y) { return {std::uint8_t(x), std::uint8_t(y), std::u
 TRGB32 Red(int, int) { return kRed; }
 TRGB32 Blue(int, int) { return kBlue; }
 
+// The 40 x 30 frame: white, the 4 x 5 gradient at (2, 3), a 3 x 3 blue square at (left, top) over it.
+::testing::AssertionResult ShowsGradientAndBlueAt(const Bitmap32& frame, int left, int top) {
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      TRGB32 want = kWhite;
+      if (x >= 2 && x < 6 && y >= 3 && y < 8) want = Gradient(x - 2, y - 3);
+      if (x >= left && x < left + 3 && y >= top && y < top + 3) want = kBlue;
+      if (!Same(frame.Row(y)[x], want)) return ::testing::AssertionFailure() << "at " << x << "," << y;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 TEST_F(Form, ComposesWhiteThenImagesInPaintOrder) {
   Shown();
   form->Image1->SetBounds(2, 3, 4, 5);
@@ -117,14 +130,7 @@ TEST_F(Form, ComposesWhiteThenImagesInPaintOrder) {
   form->Image2->SetBounds(4, 6, 3, 3);
   SetPicture(*form->Image2, 3, 3, Blue);
   Application->ProcessMessages();
-  for (int y = 0; y < 30; ++y) {
-    for (int x = 0; x < 40; ++x) {
-      TRGB32 want = kWhite;
-      if (x >= 2 && x < 6 && y >= 3 && y < 8) want = Gradient(x - 2, y - 3);
-      if (x >= 4 && x < 7 && y >= 6 && y < 9) want = kBlue;  // Image2 lies over Image1
-      ASSERT_TRUE(Same(At(x, y), want)) << x << "," << y;
-    }
-  }
+  EXPECT_TRUE(ShowsGradientAndBlueAt(desktop.Windows().at(0).frame, 4, 6));  // Image2 lies over Image1
 }
 
 TEST_F(Form, StretchScalesCenterCentresAndEverythingIsClipped) {
@@ -213,6 +219,48 @@ TEST_F(Form, RepaintsOnlyTheInvalidatedArea) {
   EXPECT_EQ(window.last_present, (platform::Rect{5, 6, 12, 14}));
   Application->ProcessMessages();  // nothing marked, nothing shown
   EXPECT_EQ(window.presents, before + 1);
+}
+
+// On a desktop that hands buffers back (2 or 3 in turn), each buffer has missed the frames
+// presented from the others: the form draws what it lacks too, so every frame shown is whole.
+TEST_F(Form, EveryFrameIsWholeWhateverTheBuffersTheDesktopHandsOut) {
+  for (const std::size_t buffers : {std::size_t{0}, std::size_t{2}, std::size_t{3}}) {
+    platform::headless::HeadlessBackend& d = FreshBackend();
+    d.handed_back_buffers = buffers;
+    Application->Initialize({});
+    Shown();
+    form->Image1->SetBounds(2, 3, 4, 5);
+    SetPicture(*form->Image1, 4, 5, Gradient);
+    for (int n = 0; n < 7; ++n) {
+      // A blue square that moves by a few pixels each frame over the still gradient.
+      form->Image2->SetBounds(4 + 4 * n, 6 + 2 * n, 3, 3);
+      SetPicture(*form->Image2, 3, 3, Blue);
+      Application->ProcessMessages();
+      ASSERT_TRUE(ShowsGradientAndBlueAt(d.Windows().at(0).frame, 4 + 4 * n, 6 + 2 * n))
+          << buffers << " buffers, frame " << n;
+    }
+    Application->Terminate();
+    Application->Run();
+  }
+}
+
+// The desktop holding every buffer: nothing is drawn, and what changed is shown with the first
+// buffer it gives back.
+TEST_F(Form, NothingIsDrawnWhileTheDesktopHoldsEveryBuffer) {
+  desktop.handed_back_buffers = 2;
+  Shown();
+  const auto& window = desktop.Windows().at(0);
+  const int before = window.presents;
+  desktop.buffers_held = true;
+  const std::uint64_t given_back = desktop.Pumps() + 5;
+  desktop.AtPump(given_back, [](platform::headless::HeadlessBackend& d) { d.buffers_held = false; });
+  form->Image1->SetBounds(5, 6, 7, 8);
+  SetPicture(*form->Image1, 7, 8, Red);
+  Application->ProcessMessages();
+  EXPECT_GE(desktop.Pumps(), given_back) << "drawn while every buffer was held";
+  EXPECT_EQ(window.presents, before + 1);
+  EXPECT_TRUE(Same(At(8, 9), kRed));
+  EXPECT_TRUE(Same(At(4, 6), kWhite));
 }
 
 TEST_F(Form, AutoSizeTakesThePictureSizeOnLoad) {

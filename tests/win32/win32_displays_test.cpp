@@ -72,7 +72,7 @@ TEST_F(Win32Displays, AMaximizedWindowCoversTheDisplayHoldingItsCentre) {
     backend.ShowWindow(window, true);
     Settle();
     EXPECT_EQ(WindowRectOf(Hwnd(window)), c.covers) << ::testing::PrintToString(c.bounds);
-    const Surface surface = backend.BackBuffer(window);
+    const Surface surface = backend.AcquireFrame(window).surface;
     EXPECT_EQ((Size{surface.width, surface.height}), (Size{c.covers.Width(), c.covers.Height()}));
     shown.push_back(window);
   }
@@ -124,7 +124,7 @@ void SendDisplayState(HWND hwnd, DWORD state) {
 // frame waits; dimmed still shows; back on, the frame is shown at once.
 TEST_F(Win32Displays, NothingIsShownWhileTheDisplaysAreOff) {
   const WindowId window = ShowMainWindow();
-  const Surface surface = backend.BackBuffer(window);
+  const Surface surface = backend.AcquireFrame(window).surface;
   ASSERT_NE(surface.pixels, nullptr);
   const HWND hwnd = Hwnd(window);
   struct Case {

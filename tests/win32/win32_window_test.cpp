@@ -22,7 +22,7 @@ TEST_F(Win32WindowTest, MaximizedBorderlessWindowCoversThePrimaryDisplayInWhite)
   EXPECT_EQ((Rect{r.left, r.top, r.right, r.bottom}), (Rect{0, 0, display.width, display.height}));
   EXPECT_TRUE(backend.IsWindowVisible(window));
 
-  const Surface surface = backend.BackBuffer(window);
+  const Surface surface = backend.AcquireFrame(window).surface;
   ASSERT_NE(surface.pixels, nullptr);
   EXPECT_EQ(surface.width, display.width);
   EXPECT_EQ(surface.height, display.height);
@@ -97,7 +97,7 @@ TEST_F(Win32WindowTest, BorderlessWindowStaysAboveWindowsShownAfterIt) {
 
 TEST_F(Win32WindowTest, PresentPutsTheChangedPartOfTheBackBufferOnScreen) {
   const WindowId window = ShowMainWindow();
-  const Surface surface = backend.BackBuffer(window);
+  const Surface surface = backend.AcquireFrame(window).surface;
   for (int y = 100; y < 110; ++y) {
     for (int x = 200; x < 220; ++x) surface.pixels[y * surface.stride + x] = TRGB32{30, 20, 250, 0};
   }
@@ -211,7 +211,7 @@ TEST_F(Win32EmbeddedTest, EmbeddedWindowFillsTheHostAndFollowsItsVisibility) {
   RECT r{};
   GetWindowRect(Hwnd(window), &r);
   EXPECT_EQ((Rect{r.left, r.top, r.right, r.bottom}), (Rect{300, 200, 452, 312}));
-  EXPECT_EQ(backend.BackBuffer(window).width, 152);
+  EXPECT_EQ(backend.AcquireFrame(window).surface.width, 152);
   EXPECT_TRUE(backend.IsWindowVisible(window));
   EXPECT_EQ(events.heard, Strings{}) << "a child window is never the focused window";
 

@@ -66,7 +66,7 @@ TEST_F(HostWindow, HostDestroyedUnderThePreviewAsksToCloseWithoutErrors) {
   ASSERT_TRUE(backend.SetParent(window, host));
   backend.ShowWindow(window, true);
   ASSERT_TRUE(PumpUntil(backend, [&] { return backend.IsWindowVisible(window); }));
-  const Surface surface = backend.BackBuffer(window);
+  const Surface surface = backend.AcquireFrame(window).surface;
   ASSERT_EQ(surface.width, 320);
 
   ::testing::internal::CaptureStderr();

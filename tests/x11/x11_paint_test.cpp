@@ -49,7 +49,7 @@ TEST_F(Paint, PresentPutsTheChangedPartOfTheBackBufferOnScreen) {
   const WindowId window = backend.CreateWindow(WindowParams{Rect{10, 20, 210, 120}, "Form6", {255, 255, 255, 0}, true, &events});
   backend.ShowWindow(window, false);
   ASSERT_TRUE(PumpUntil(backend, [&] { return events.Count("activated") > 0; }));
-  const Surface surface = backend.BackBuffer(window);
+  const Surface surface = backend.AcquireFrame(window).surface;
   ASSERT_EQ(surface.width, 200);
   ASSERT_EQ(surface.height, 100);
   ASSERT_GE(surface.stride, 200);
@@ -81,7 +81,7 @@ TEST_F(Paint, FramesFollowTheDisplayAtMost60ASecond) {
   const WindowId window = backend.CreateWindow(WindowParams{Rect{0, 0, 64, 64}, "Form6", {255, 255, 255, 0}, true, &events});
   backend.ShowWindow(window, false);
   ASSERT_TRUE(PumpUntil(backend, [&] { return events.Count("activated") > 0; }));
-  const Surface surface = backend.BackBuffer(window);
+  const Surface surface = backend.AcquireFrame(window).surface;
   // Two seconds by the clock, waiting as the toolkit does: events handled while pending.
   const std::uint64_t start = backend.NowMs();
   int frames = 0;
@@ -143,7 +143,7 @@ TEST_F(Paint, UncoveredPartsArePaintedAgainFromTheBackBuffer) {
   const WindowId window = backend.CreateWindow(WindowParams{Rect{0, 0, 200, 200}, "Form6", {255, 255, 255, 0}, false, &events});
   backend.ShowWindow(window, false);
   ASSERT_TRUE(PumpUntil(backend, [&] { return events.Count("activated") > 0; }));
-  const Surface surface = backend.BackBuffer(window);
+  const Surface surface = backend.AcquireFrame(window).surface;
   for (std::int32_t y = 0; y < 200; ++y)
     for (std::int32_t x = 0; x < 200; ++x) surface.pixels[y * surface.stride + x] = TRGB32{0, 200, 0, 0};
   backend.Present(window, Rect{0, 0, 200, 200});
@@ -159,12 +159,12 @@ TEST_F(Paint, ResizingGivesABackBufferOfTheNewSize) {
   X11Backend backend{Connect()};
   RecordedEvents events;
   const WindowId window = backend.CreateWindow(WindowParams{Rect{0, 0, 640, 480}, "Form6", {255, 255, 255, 0}, true, &events});
-  EXPECT_EQ(backend.BackBuffer(window).width, 640);
-  EXPECT_EQ(backend.BackBuffer(window).height, 480);
+  EXPECT_EQ(backend.AcquireFrame(window).surface.width, 640);
+  EXPECT_EQ(backend.AcquireFrame(window).surface.height, 480);
   backend.ShowWindow(window, true);  // maximized: the primary display
   ASSERT_TRUE(PumpUntil(backend, [&] { return events.Count("activated") > 0; }));
   const Size display = backend.PrimaryDisplaySize();
-  const Surface surface = backend.BackBuffer(window);
+  const Surface surface = backend.AcquireFrame(window).surface;
   EXPECT_EQ(surface.width, display.width);
   EXPECT_EQ(surface.height, display.height);
   // The new buffer reaches the screen whole, to its last pixel.
@@ -197,7 +197,7 @@ TEST_F(Paint, AWindowLargerThanItsScreenHasABackBufferOfTheScreensSize) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.bounds.Width() << " x " << c.bounds.Height());
     const WindowId window = backend.CreateWindow(WindowParams{c.bounds, "Form6", {255, 255, 255, 0}, true, &events});
-    const Surface surface = backend.BackBuffer(window);
+    const Surface surface = backend.AcquireFrame(window).surface;
     EXPECT_EQ(surface.width, c.buffer.width);
     EXPECT_EQ(surface.height, c.buffer.height);
     backend.DestroyWindow(window);
@@ -205,7 +205,7 @@ TEST_F(Paint, AWindowLargerThanItsScreenHasABackBufferOfTheScreensSize) {
   const WindowId window = backend.CreateWindow(WindowParams{Rect{0, 0, 16000, 16000}, "Form6", {255, 255, 255, 0}, true, &events});
   backend.ShowWindow(window, false);
   ASSERT_TRUE(PumpUntil(backend, [&] { return events.Count("activated") > 0; }));
-  const Surface surface = backend.BackBuffer(window);
+  const Surface surface = backend.AcquireFrame(window).surface;
   for (std::int32_t y = 0; y < surface.height; ++y)
     for (std::int32_t x = 0; x < surface.width; ++x) surface.pixels[y * surface.stride + x] = TRGB32{0, 200, 0, 0};
   backend.Present(window, Rect{0, 0, 16000, 16000});

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
 
   std::uint64_t tick = backend.NowMs() + 1000;
   for (std::uint8_t pass = 0; !events.closed; ++pass) {
-    const Surface surface = backend.BackBuffer(window);
+    const Surface surface = backend.AcquireFrame(window).surface;
     // A square in the middle whose colour changes every pass, like the hue cycle.
     const Rect square{surface.width / 2 - 50, surface.height / 2 - 50, surface.width / 2 + 50, surface.height / 2 + 50};
     for (std::int32_t y = std::max(square.top, 0); y < std::min(square.bottom, surface.height); ++y)
