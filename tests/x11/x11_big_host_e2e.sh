@@ -118,9 +118,18 @@ for size in 1280x800 16000x16000; do
   start_saver /p "$host"
   wait_until 15 embedded || fail "/p, $size: no window inside the host"
   if [ "$size" = 1280x800 ]; then
-    # The preview's picture, once drawn (the host's window is black until then).
-    drawn() { screenshot && crop 233 169 "$desktop_dir/preview.rgb" &&
-              python3 -c "import sys; sys.exit(open(sys.argv[1], 'rb').read().count(b'\0\0\0') > 0)" "$desktop_dir/preview.rgb"; }
+    # The preview's picture, once drawn (the host's window is black until then) and the same in
+    # two looks in a row (a look may catch the window white before its first frame).
+    drawn() {
+      screenshot && crop 233 169 "$desktop_dir/preview.rgb" || return 1
+      local previous=$desktop_dir/preview.previous.rgb
+      if python3 -c "import sys; sys.exit(open(sys.argv[1], 'rb').read().count(b'\0\0\0') > 0)" "$desktop_dir/preview.rgb" &&
+         cmp -s "$desktop_dir/preview.rgb" "$previous"; then
+        return 0
+      fi
+      cp "$desktop_dir/preview.rgb" "$previous"
+      return 1
+    }
     wait_until 15 drawn || fail "/p, $size: no picture"
   else
     shown() { screenshot && expect_screen "/p, $size" "$desktop_dir/preview.rgb" 233 169 0 0 exact 2>/dev/null; }
