@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "toolkit/utf8.h"
 
 namespace vorlendaze::toolkit {
 namespace {
@@ -95,36 +96,6 @@ void Val(std::string_view S, T& V, int& Code) {
 template void Val<std::int32_t>(std::string_view, std::int32_t&, int&);
 template void Val<std::int64_t>(std::string_view, std::int64_t&, int&);
 
-namespace {
-
-// The length of the well-formed UTF-8 sequence that starts `text` (1 to 4), or 0 when it does
-// not start one: a stray continuation byte, an overlong or cut-off form, a surrogate, a byte
-// of another encoding (Latin-1's 0xE9, a lone 0xFF).
-std::size_t Utf8Length(std::string_view text, char32_t& code) {
-  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = at(0);
-  std::size_t length = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, code = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, code = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((at(i) & 0xC0) != 0x80) return 0;
-    code = code << 6 | (at(i) & 0x3F);
-  }
-  const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-  if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return length;
-}
-
-}  // namespace
-
 std::string OneLine(std::string_view Text) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string line;
@@ -150,9 +121,10 @@ std::string OneLine(std::string_view Text) {
       ++i;
       continue;
     }
-    char32_t code = 0;
-    const std::size_t length = Utf8Length(Text.substr(i), code);
-    if (length == 0) {
+    const Utf8Character character = FirstUtf8Character(Text.substr(i));
+    const char32_t code = character.code;
+    const std::size_t length = character.length;
+    if (!character.valid) {
       // Not UTF-8: shown byte by byte, as a terminal of another encoding could take it for a
       // control (0x85 is Latin-1's next line).
       escape("\\x", byte, 2);

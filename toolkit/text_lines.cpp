@@ -1,7 +1,8 @@
 #include "toolkit/text_lines.h"
 
 #include <algorithm>
-#include <cstdint>
+
+#include "toolkit/utf8.h"
 
 namespace vorlendaze::toolkit {
 namespace {
@@ -49,40 +50,10 @@ void Wrap(std::u32string_view paragraph, std::size_t columns, std::vector<std::u
 std::u32string DecodeUtf8(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto byte = [&](std::size_t k) { return std::uint8_t(text[k]); };
-    const std::uint8_t lead = byte(i);
-    if (lead < 0x80) {
-      out += char32_t(lead);
-      ++i;
-      continue;
-    }
-    // The sequence's length and the range its second byte must lie in (which rules out
-    // overlong forms, surrogates and values past U+10FFFF).
-    std::size_t length = 0;
-    std::uint8_t low = 0x80, high = 0xBF;
-    char32_t value = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2, value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3, value = lead & 0x0F;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4, value = lead & 0x07;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    }
-    std::size_t taken = 1;
-    while (length != 0 && taken < length && i + taken < text.size()) {
-      const std::uint8_t next = byte(i + taken);
-      if (next < (taken == 1 ? low : 0x80) || next > (taken == 1 ? high : 0xBF)) break;
-      value = (value << 6) | (next & 0x3F);
-      ++taken;
-    }
-    out += taken == length ? value : kReplacement;
-    i += taken;
+  for (std::size_t i = 0; i < text.size();) {
+    const Utf8Character character = FirstUtf8Character(text.substr(i));
+    out += character.valid ? character.code : kReplacement;
+    i += character.length;
   }
   return out;
 }
