@@ -1,8 +1,10 @@
 // How long one pass's repaint of a 1920 x 1080 picture takes: mark Image1, process messages
-// (compose into the back buffer, present; the headless desktop copies the presented area, as a
-// real desktop's put-image does). With the hue pass, what the saver's loop costs besides it.
+// (compose into the frame, present; the headless desktop copies the presented area, as a real
+// desktop's put-image does). With the hue pass, what the saver's loop costs besides it; and the
+// whole loop's pass for full-screen photos, the hue pass and the frame together.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_pictures.h"
 #include "engine/hue_cycle.h"
 #include "toolkit/vcl.h"
 #include "platform/headless/headless_backend.h"
@@ -29,16 +31,23 @@ class TBenchForm : public TForm {
 
 TBenchForm* BenchForm = nullptr;
 
-void Prepare() {
-  testing::FreshBackend();
+platform::headless::HeadlessBackend* Desktop = nullptr;
+
+void Prepare(const Bitmap32* picture = nullptr) {
+  Desktop = &testing::FreshBackend();
   Application->Initialize({});
   Application->CreateForm(BenchForm);
-  BenchForm->SetBounds(0, 0, 1920, 1080);
+  const int width = picture ? picture->Width() : 1920, height = picture ? picture->Height() : 1080;
+  BenchForm->SetBounds(0, 0, width, height);
   Bitmap32& pixels = BenchForm->Image1->Picture()->Bitmap()->Pixels();
-  pixels.SetSize(1920, 1080);
-  for (int y = 0; y < 1080; ++y)
-    for (int x = 0; x < 1920; ++x) (*pixels.ScanLine(y))[x] = {std::uint8_t(x), std::uint8_t(y), std::uint8_t(x ^ y), 0};
-  BenchForm->Image1->SetBounds(0, 0, 1920, 1080);
+  if (picture) {
+    pixels = *picture;
+  } else {
+    pixels.SetSize(width, height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) (*pixels.ScanLine(y))[x] = {std::uint8_t(x), std::uint8_t(y), std::uint8_t(x ^ y), 0};
+  }
+  BenchForm->Image1->SetBounds(0, 0, width, height);
   BenchForm->Show();
   Application->ProcessMessages();
 }
@@ -71,6 +80,44 @@ void BM_SaverPassFullScreen(benchmark::State& state) {
   Finish();
 }
 BENCHMARK(BM_SaverPassFullScreen)->Unit(benchmark::kMillisecond);
+
+// The loop's passes 2 to 70 of each cycle with a full-screen photo, each shown: the hue pass,
+// the frame composed and presented. The re-read is not timed: its pixels come back tagged as
+// the picture read before, as the saver's unchanged file's do.
+enum Photo { kGrainy1080p, kGrainy4K, kPhotoLike4K };
+void BM_SaverLoopPassPhoto(benchmark::State& state) {
+  static const Bitmap32 pictures[] = {GrainyPhotoPicture(1920, 1080), GrainyPhotoPicture(kBench4KWidth, kBench4KHeight),
+                                      PhotoLikePicture(kBench4KWidth, kBench4KHeight)};
+  static constexpr const char* kLabels[] = {"grainy 1080p", "grainy 4K", "photo-like 4K"};
+  const Bitmap32& picture = pictures[state.range(0)];
+  Prepare(&picture);
+  HueCycle cycle;
+  Bitmap32& pixels = BenchForm->Image1->Picture()->Bitmap()->Pixels();
+  int passes = HueCycle::kPrecomputedPasses;
+  for (auto _ : state) {
+    if (passes == HueCycle::kPrecomputedPasses) {
+      state.PauseTiming();
+      pixels = picture;
+      pixels.TagContent(1);
+      cycle.Pass(pixels);
+      BenchForm->Image1->Invalidate();
+      Application->ProcessMessages();
+      passes = 1;
+      state.ResumeTiming();
+    }
+    cycle.Pass(pixels);
+    BenchForm->Image1->Invalidate();
+    Application->ProcessMessages();
+    ++passes;
+  }
+  // Every pass shown, as in the saver: a frame presented for each.
+  int presents = 0;
+  for (const auto& window : Desktop->Windows()) presents += window.presents;
+  state.counters["presents_per_pass"] = double(presents) / double(state.iterations());
+  state.SetLabel(kLabels[state.range(0)]);
+  Finish();
+}
+BENCHMARK(BM_SaverLoopPassPhoto)->Arg(kGrainy1080p)->Arg(kGrainy4K)->Arg(kPhotoLike4K)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vorlendaze

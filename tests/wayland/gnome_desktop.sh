@@ -5,6 +5,7 @@
 # desktop as a user sees it after logging in (the top bar, an empty workspace).
 
 source "$(dirname "${BASH_SOURCE[0]}")/wayland_desktop.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/gnome_shell_start.sh"
 gnome_run=$(mktemp -d /tmp/vorlendaze-gnome-run.XXXXXX)
 chmod 0700 "$gnome_run"
 mkdir -p "$gnome_run/home"
@@ -33,25 +34,8 @@ gnome_start() {
   private_bus_start "$gnome_run/sysbus"
   wait_until 5 test -S "$gnome_run/bus" -a -S "$gnome_run/sysbus" || fail "no session bus"
   started() { gnome_is '!Main.layoutManager._startingUp'; }
-  # GNOME Shell 43 now and then hangs as it starts, in the child it forks for ibus-daemon (whose
-  # child setup runs JavaScript between fork and exec and waits there for a lock another
-  # thread held): such a start is made again, up to three in all. A shell still starting may
-  # not heed SIGTERM, so it is killed.
-  local attempt child
-  for attempt in 1 2 3; do
-    gnome-shell --headless --wayland --no-x11 --wayland-display="$WAYLAND_DISPLAY" "${monitors[@]}" --unsafe-mode \
-      >"$desktop_dir/gnome-shell.log" 2>&1 &
-    compositor_pid=$!
-    desktop_pids+=($compositor_pid)
-    wait_until 40 started && break
-    [ "$attempt" != 3 ] ||
-      { tail -n 30 "$desktop_dir/gnome-shell.log" >&2; kill -KILL "$compositor_pid"; fail "GNOME Shell did not start"; }
-    echo "GNOME Shell did not start: started again"
-    for child in $(pgrep -P "$compositor_pid"); do kill -KILL "$child" 2>/dev/null || true; done
-    kill -KILL "$compositor_pid" 2>/dev/null || true
-    wait "$compositor_pid" 2>/dev/null || true
-    rm -f "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY.lock"
-  done
+  gnome_shell_start "$desktop_dir/gnome-shell.log" "$WAYLAND_DISPLAY" started \
+    --headless --wayland --no-x11 --wayland-display="$WAYLAND_DISPLAY" "${monitors[@]}" --unsafe-mode
   gnome_eval 'Main.overview.hide(); Main.messageTray.getSources().forEach(s => s.destroy()); true' >/dev/null
   hidden() { gnome_is '!Main.overview.visible && !Main.overview.animationInProgress'; }
   wait_until 10 hidden || fail "the Overview stays open"

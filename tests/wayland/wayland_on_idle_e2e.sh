@@ -15,6 +15,7 @@ source "$here/wayland_desktop.sh"
 source "$here/../support/saver_process.sh"
 source "$here/../support/idle_watcher.sh"
 source "$here/../support/gnome_session.sh"
+source "$here/gnome_shell_start.sh"
 scenario=$1
 saver=$2
 cycle_states=$3
@@ -70,9 +71,8 @@ gnome_start() {
   session_bus_start
   dbus-daemon --session --nofork --address="$DBUS_SYSTEM_BUS_ADDRESS" >/dev/null 2>&1 &
   desktop_pids+=($!)
-  $gnome_shell >"$desktop_dir/gnome.log" 2>&1 &
-  compositor_pid=$!
-  desktop_pids+=($compositor_pid)
+  # shellcheck disable=SC2086  # the command's words
+  gnome_shell_start "$desktop_dir/gnome.log" wl-gnome shell_up ${gnome_shell#gnome-shell }
   gnome_shell_ready "$desktop_dir/gnome.log"
 }
 gnome_shell="gnome-shell --headless --wayland --no-x11 --wayland-display=wl-gnome --virtual-monitor 1280x800 --unsafe-mode"
