@@ -81,8 +81,8 @@ void BM_SaverPassFullScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_SaverPassFullScreen)->Unit(benchmark::kMillisecond);
 
-// The loop's passes 2 to 70 of each cycle with a full-screen photo, each shown: the hue pass,
-// the frame composed and presented. The re-read is not timed: its pixels come back tagged as
+// The loop's passes 2 to 70 of each cycle after the first with a full-screen photo, each shown:
+// the hue pass, the frame composed and presented. The re-read is not timed: its pixels come back tagged as
 // the picture read before, as the saver's unchanged file's do.
 enum Photo { kGrainy1080p, kGrainy4K, kPhotoLike4K };
 void BM_SaverLoopPassPhoto(benchmark::State& state) {
@@ -93,6 +93,18 @@ void BM_SaverLoopPassPhoto(benchmark::State& state) {
   Prepare(&picture);
   HueCycle cycle;
   Bitmap32& pixels = BenchForm->Image1->Picture()->Bitmap()->Pixels();
+  // The first cycle, whose memory is touched for the first time, is not timed.
+  for (int pass = 0; pass < HueCycle::kPrecomputedPasses; ++pass) {
+    cycle.Pass(pixels);
+    BenchForm->Image1->Invalidate();
+    Application->ProcessMessages();
+  }
+  const auto presents = [] {
+    int count = 0;
+    for (const auto& window : Desktop->Windows()) count += window.presents;
+    return count;
+  };
+  const int presents_before = presents();
   int passes = HueCycle::kPrecomputedPasses;
   for (auto _ : state) {
     if (passes == HueCycle::kPrecomputedPasses) {
@@ -110,10 +122,8 @@ void BM_SaverLoopPassPhoto(benchmark::State& state) {
     Application->ProcessMessages();
     ++passes;
   }
-  // Every pass shown, as in the saver: a frame presented for each.
-  int presents = 0;
-  for (const auto& window : Desktop->Windows()) presents += window.presents;
-  state.counters["presents_per_pass"] = double(presents) / double(state.iterations());
+  // Every pass shown, as in the saver: a frame presented for each (and for each re-read's).
+  state.counters["presents_per_pass"] = double(presents() - presents_before) / double(state.iterations());
   state.SetLabel(kLabels[state.range(0)]);
   Finish();
 }
