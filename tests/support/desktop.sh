@@ -17,11 +17,21 @@ desktop_dir=$(mktemp -d "${TMPDIR:-/tmp}/vorlendaze-${desktop_dir_prefix:-deskto
 desktop_extra_dirs=()
 
 desktop_stop() {
-  local pid
+  local pid name started watchdog
   for ((i = ${#desktop_pids[@]} - 1; i >= 0; i--)); do
     pid=${desktop_pids[i]}
+    name=$(cat "/proc/$pid/comm" 2>/dev/null) || name=
+    started=$SECONDS
     kill "$pid" 2>/dev/null || true
+    # A part that does not heed SIGTERM is killed after 10 s, so that the test's end never waits
+    # on it (the watchdog's output is not the test's: ctest would wait for it to close).
+    (sleep 10 && kill -KILL "$pid") >/dev/null 2>&1 &
+    watchdog=$!
     wait "$pid" 2>/dev/null || true
+    pkill -P "$watchdog" 2>/dev/null || true
+    kill "$watchdog" 2>/dev/null || true
+    wait "$watchdog" 2>/dev/null || true
+    ((SECONDS - started < 10)) || echo "desktop_stop: $name ($pid) did not end on SIGTERM: killed after 10 s" >&2
     # Not the script's own child (a part of a session): gone once its parent has reaped it,
     # before that parent is stopped (a part left to init would stay a zombie here).
     for ((tries = 0; tries < 100; tries++)); do
