@@ -5,6 +5,7 @@
 # inhibits on to the session manager) and, on Wayland, a headless GNOME Shell; then the user's
 # autostart entries in $HOME/.config/autostart. The desktops' system-wide entries
 # (/etc/xdg/autostart) are left out.
+source "$(dirname "${BASH_SOURCE[0]}")/gnome_shell_start.sh"
 
 # gnome_session_start [SHELL_COMMAND SHELL_UP]: $session_pid, once the session runs and the
 # function SHELL_UP says its shell has started; its parts are stopped with the test
@@ -37,16 +38,17 @@ gnome_session_start() {
     gdbus call --session -d org.gnome.SessionManager -o /org/gnome/SessionManager \
       -m org.gnome.SessionManager.IsSessionRunning 2>/dev/null | grep -q true
   }
-  # GNOME Shell 43 now and then hangs as it starts, in the child it forks for ibus-daemon (whose
-  # child setup runs JavaScript between fork and exec, and waits there for a lock another
-  # thread held): such a start is made again, up to three in all.
+  # A start of the shell that hangs (tests/support/gnome_shell_start.sh) is made again with
+  # its session, up to three in all.
   local attempt part shell_up=${2:-true}
   for attempt in 1 2 3; do
     gnome-session --builtin --session=vorlendaze-test --disable-acceleration-check \
       >"$desktop_dir/gnome-session.log" 2>&1 7>&- 8>&- 9>&- </dev/null &
     session_pid=$!
     desktop_pids+=($session_pid)
-    wait_until 40 session_up && wait_until 30 "$shell_up" && break
+    gnome_shell_hung_since=
+    wait_until 40 gnome_shell_up_or_hung "$session_pid" session_up && session_up &&
+      wait_until 30 gnome_shell_up_or_hung "$session_pid" "$shell_up" && "$shell_up" && break
     [ "$attempt" != 3 ] || { tail -20 "$desktop_dir/gnome-session.log" >&2; fail "the GNOME session did not start"; }
     echo "the GNOME session or its shell did not start: started again"
     for part in $(pgrep -P "$session_pid"); do

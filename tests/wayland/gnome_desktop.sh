@@ -5,7 +5,7 @@
 # desktop as a user sees it after logging in (the top bar, an empty workspace).
 
 source "$(dirname "${BASH_SOURCE[0]}")/wayland_desktop.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/gnome_shell_start.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/gnome_shell_start.sh"
 gnome_run=$(mktemp -d /tmp/vorlendaze-gnome-run.XXXXXX)
 chmod 0700 "$gnome_run"
 mkdir -p "$gnome_run/home"
