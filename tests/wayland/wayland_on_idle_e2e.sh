@@ -15,7 +15,6 @@ source "$here/wayland_desktop.sh"
 source "$here/../support/saver_process.sh"
 source "$here/../support/idle_watcher.sh"
 source "$here/../support/gnome_session.sh"
-
 scenario=$1
 saver=$2
 cycle_states=$3
