@@ -180,7 +180,9 @@ class Backend {
   // window's one buffer (X11, Win32, headless) or one the desktop handed back (Wayland), so the
   // caller draws only what it changes and what the buffer lacks; the rest of the frame is
   // there. Asked again before Present, it gives the same buffer. Valid until Present or the
-  // next call that changes the window's size. Asked while FramePending, it may have none.
+  // next call that changes the window's size. Asked while FramePending, it gives one that the
+  // pending frame does not need (drawing into it never changes what that frame shows), to be
+  // presented once that frame is shown, or none.
   virtual FrameBuffer AcquireFrame(WindowId window) = 0;
   // Shows the buffer AcquireFrame gave, telling the desktop that the new frame differs from
   // the last only in `changed` (the caller has drawn `lacking` too: the whole buffer holds the

@@ -168,7 +168,14 @@ void TApplication::ProcessMessages() { HandleEvents(std::nullopt); }
 
 void TApplication::HandleEvents(std::optional<std::uint64_t> wait_until_ms) {
   DispatchEvents(wait_until_ms);
-  if (!AnyFormNeedsPaint() || !AwaitFramesShown()) return;
+  if (!AnyFormNeedsPaint()) return;
+  // Drawn while the last frame waits for its refresh, where the desktop has a buffer free
+  // meanwhile: once it is shown, the new frame only has to be handed over, in time for the
+  // next refresh however long the drawing takes.
+  for (const OwnedForm& owned : forms_) {
+    if (owned.form->NeedsPaint() && owned.form->FramePending()) Guarded([&owned] { owned.form->DrawAhead(); });
+  }
+  if (!AwaitFramesShown()) return;
   for (const OwnedForm& owned : forms_) {
     if (owned.form->NeedsPaint()) Guarded([&owned] { owned.form->Paint(); });
   }
@@ -187,10 +194,11 @@ void TApplication::DispatchEvents(std::optional<std::uint64_t> wait_until_ms) {
   }
 }
 
-// The display shows what was painted last before anything new is drawn: the hue loop then
-// runs one pass per shown frame. The wait comes before the next paint, not after the last, so
-// the next pass is worked out while the display still has the last frame to show: a pass may
-// take up to a whole frame's time and still be shown at the next refresh. Events keep being
+// The display shows what was painted last before anything new is presented: the hue loop then
+// runs one pass per shown frame. The wait comes before the next present, not after the last,
+// so the next pass is worked out (and, where a buffer is free, drawn) while the display still
+// has the last frame to show: a pass may take up to a whole frame's time and still be shown at
+// the next refresh. Events keep being
 // handled, so a close trigger ends the wait, and (through BeendenX) the loop, with nothing more
 // painted: the display shows the pass it was waiting for. False when the application ended
 // while a frame was still to be shown.

@@ -145,9 +145,9 @@ void TForm::InvalidateAll() {
   covers_.Invalidate(*dirty_, true, ClientSize(), controls_);
 }
 
-// The form's colour and its controls inside the marked area (and what the buffer lacks), then
-// the desktop shows that area; the covers follow with the same pixels.
-bool TForm::Paint() {
+// The form's colour and its controls inside the marked area (and what the buffer lacks), into
+// the buffer the desktop hands out.
+bool TForm::DrawAhead() {
   if (!dirty_ || !shown_) return false;
   const platform::FrameBuffer frame = Backend().AcquireFrame(window_);
   // No buffer free: the marked area waits for the next paint.
@@ -156,8 +156,19 @@ bool TForm::Paint() {
     return platform::Point{control.Left(), control.Top()};
   });
   dirty_.reset();
-  if (clip.Empty()) return false;
-  Backend().Present(window_, clip);
+  if (!clip.Empty()) drawn_ = drawn_ ? drawn_->Union(clip) : clip;
+  covers_.DrawAhead(ClientSize(), PixelOf(color_), controls_);
+  return true;
+}
+
+// Then the desktop shows what was drawn; the covers follow with the same pixels.
+bool TForm::Paint() {
+  if (!shown_) return false;
+  DrawAhead();
+  if (!drawn_) return false;
+  const platform::Rect drawn = *drawn_;
+  drawn_.reset();
+  Backend().Present(window_, drawn);
   covers_.Paint(ClientSize(), PixelOf(color_), controls_);
   return true;
 }

@@ -80,8 +80,13 @@ class TForm : public TComponent, public TControlParent, private platform::Window
   // Marks part of the client area for repainting; Paint draws it.
   void InvalidateRect(const platform::Rect& area) override;
   void InvalidateAll();
-  bool NeedsPaint() const { return dirty_.has_value() && shown_; }
-  // Draws the marked area and presents it; true when a frame went to the desktop.
+  bool NeedsPaint() const { return (dirty_.has_value() || drawn_.has_value()) && shown_; }
+  // Draws the marked area into a buffer the desktop has free while the last frame is still on
+  // its way, so that Paint, once that frame is shown, only has to present it. False when the
+  // desktop has no buffer free: Paint draws it then.
+  bool DrawAhead();
+  // Draws what is marked and not yet drawn, and presents it with what was drawn ahead; true
+  // when a frame went to the desktop.
   bool Paint();
   // The last presented frame is not yet on screen.
   bool FramePending();
@@ -135,6 +140,7 @@ class TForm : public TComponent, public TControlParent, private platform::Window
   bool closed_ = false;
   bool embedded_ = false;
   std::optional<platform::Rect> dirty_;
+  std::optional<platform::Rect> drawn_;  // drawn ahead into the acquired buffer, not yet presented
   TDisplayCovers covers_;
 };
 

@@ -258,6 +258,8 @@ platform::FrameBuffer HeadlessBackend::AcquireFrame(WindowId window) {
   if (!w->acquired) {
     // In turn, past the one on screen: a handed back buffer has missed the frames since its own.
     w->acquired = w->buffers.size() == 1 ? 0 : (w->shown_buffer + 1) % w->buffers.size();
+    ShowDueFrames();
+    if (w->pending_refresh) ++w->drawn_while_pending;
   }
   Window::Buffer& buffer = w->buffers[*w->acquired];
   return {{buffer.pixels.Pixels(), buffer.pixels.Width(), buffer.pixels.Height(), buffer.pixels.Width()},

@@ -118,6 +118,8 @@ class HeadlessBackend : public Backend {
     std::optional<std::size_t> acquired;
     Bitmap32 frame;  // what the window shows: its colour, then what was presented
     int presents = 0;
+    // Frames whose buffer was handed out while the last frame was still on its way.
+    int drawn_while_pending = 0;
     Rect last_present;
     // With a frame clock: frames that went on screen, the refresh of the last one, and the
     // fewest and most refreshes between two that followed each other.

@@ -11,6 +11,7 @@
 
 #include "platform/backend.h"
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_frame_images.h"
 #include "platform/x11/x11_frames.h"
 #include "platform/x11/x11_outputs.h"
 #include "platform/posix/posix_process.h"
@@ -85,8 +86,7 @@ class X11Backend final : public Backend {
     bool mapped_once = false;    // Activated() has been sent
     bool wants_keyboard = false; // top-level shown: grab the keyboard once viewable
     bool keyboard_grabbed = false;  // holds the program's one keyboard grab
-    std::unique_ptr<BackBufferImage> back_buffer;
-    Rect lacking;  // of the back buffer: all of it until a frame is presented from it
+    std::unique_ptr<FrameImages> images;  // made at the first acquire
     std::unique_ptr<FramePacer> frames;  // made at the first present
     DisplayRate display_rate;            // RandR's display for it, as the pacer last heard
   };

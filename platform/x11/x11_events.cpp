@@ -242,8 +242,8 @@ void X11Backend::Dispatch(XEvent& event) {
 
   switch (event.type) {
     case Expose:
-      if (window->back_buffer)
-        window->back_buffer->Put(window->xid, GcFor(*window),
+      if (BackBufferImage* shown = window->images ? window->images->Shown() : nullptr)
+        shown->Put(window->xid, GcFor(*window),
                                  Rect{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
                                       event.xexpose.y + event.xexpose.height});
       break;
@@ -272,7 +272,7 @@ void X11Backend::Dispatch(XEvent& event) {
       // Only the server destroys our windows behind our back: the host went and took us along.
       window->destroyed = true;
       if (window->frames) window->frames->WindowDestroyed();
-      window->back_buffer.reset();
+      window->images.reset();
       if (events) events->CloseRequested();
       break;
     case KeyPress:

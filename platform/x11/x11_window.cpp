@@ -110,7 +110,7 @@ void X11Backend::DestroyWindow(WindowId id) {
   if (!window) return;
   std::erase_if(regions_, [id](const auto& entry) { return entry.second.window == id; });
   window->frames.reset();
-  window->back_buffer.reset();
+  window->images.reset();
   if (!window->destroyed) {
     if (window->keyboard_grabbed) XUngrabKeyboard(display_, CurrentTime);
     ErrorTrap trap(display_);  // the host may have taken it along already
@@ -231,13 +231,12 @@ void X11Backend::DestroyTrackingRegion(RegionId id) {
 
 FrameBuffer X11Backend::AcquireFrame(WindowId id) {
   OurWindow* window = Find(id);
-  if (!window) return FrameBuffer{};
+  if (!window || window->destroyed) return FrameBuffer{};
   const Rect& b = window->bounds;
-  if (!window->back_buffer) {
+  if (!window->images) {
     const int screen = DefaultScreen(display_);
-    window->back_buffer = std::make_unique<BackBufferImage>(
-        display_, host_ ? host_->visual : DefaultVisual(display_, screen),
-        host_ ? host_->depth : DefaultDepth(display_, screen));
+    window->images = std::make_unique<FrameImages>(display_, host_ ? host_->visual : DefaultVisual(display_, screen),
+                                                   host_ ? host_->depth : DefaultDepth(display_, screen));
   }
   // No more of the window than the screen's size can be seen at once: a host's window may be
   // far larger (16000 × 16000 would be a gigabyte). The toolkit paints what the surface holds;
@@ -245,23 +244,23 @@ FrameBuffer X11Backend::AcquireFrame(WindowId id) {
   Screen* screen = host_ ? host_->screen : DefaultScreenOfDisplay(display_);
   const std::int32_t width = std::min(b.Width(), std::int32_t(WidthOfScreen(screen)));
   const std::int32_t height = std::min(b.Height(), std::int32_t(HeightOfScreen(screen)));
-  const Surface current = window->back_buffer->View();
-  if (current.width != width || current.height != height) {
-    // The window's colour, for what an expose shows before the first frame.
-    if (window->back_buffer->Allocate(width, height, window->colour)) window->lacking = Rect{0, 0, width, height};
-  }
-  return FrameBuffer{window->back_buffer->View(), window->lacking};
+  // A frame still on its way from the shared image is read from it until it is shown.
+  const bool last_in_use =
+      window->frames && window->frames->PresentedFromSharedImage() && window->frames->Pending(posix::MonotonicNs());
+  // The window's colour, for what an expose shows before the first frame.
+  return window->images->Acquire(width, height, window->colour, last_in_use);
 }
 
 void X11Backend::Present(WindowId id, const Rect& changed) {
   OurWindow* window = Find(id);
-  if (!window || window->destroyed || !window->back_buffer) return;
+  if (!window || window->destroyed || !window->images) return;
+  BackBufferImage* image = window->images->Presented(changed);
+  if (!image) return;
   if (!window->frames) {
     window->frames = std::make_unique<FramePacer>(display_, present_, window->xid, 0.0);
     FollowDisplayRate(*window);
   }
-  window->lacking = Rect{};
-  window->frames->Present(*window->back_buffer, GcFor(*window), changed, posix::MonotonicNs());
+  window->frames->Present(*image, GcFor(*window), changed, posix::MonotonicNs());
 }
 
 void X11Backend::FollowDisplayRate(OurWindow& window) {
@@ -298,7 +297,7 @@ bool X11Backend::PresentsFromSharedImage(WindowId id) {
 
 bool X11Backend::PresentsThroughSharedMemory(WindowId id) {
   OurWindow* window = Find(id);
-  return window && window->back_buffer && window->back_buffer->UsesSharedMemory();
+  return window && window->images && window->images->Shown() && window->images->Shown()->UsesSharedMemory();
 }
 
 }  // namespace vorlendaze::platform::x11

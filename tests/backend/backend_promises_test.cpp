@@ -250,5 +250,43 @@ TEST_F(BackendPromises, EachBufferHandedOutHoldsTheLastFrameExceptWhatItLacks) {
   EXPECT_EQ(driver->ScreenPixel({display.width - 1, display.height - 1}), 0xFFFFFFu);
 }
 
+// A frame drawn while the last one is still on its way (as the toolkit draws ahead) goes into
+// a buffer that frame does not need: the last frame is shown as it was presented, and the new
+// one once presented in its turn. Frame after frame, so buffers that take turns are checked too.
+TEST_F(BackendPromises, FrameDrawnWhileTheLastIsOnItsWayLeavesThatOneAsPresented) {
+  const Size display = backend.PrimaryDisplaySize();
+  const WindowId window = ShowWindow({0, 0, 320, 240}, /*maximized=*/true);
+  const Rect whole{0, 0, display.width, display.height};
+  const Point middle{display.width / 2, display.height / 2};
+  const std::uint32_t colours[] = {0xC81E1Eu, 0x1EC81Eu, 0x1E1EC8u, 0xC8C81Eu, 0x1EC8C8u};
+  const auto draw = [&](const Surface& surface, std::uint32_t colour) {
+    Fill(surface, {0, 0, surface.width, surface.height},
+         TRGB32{std::uint8_t(colour), std::uint8_t(colour >> 8), std::uint8_t(colour >> 16), 0});
+  };
+  ASSERT_TRUE(PumpUntil([&] { return !backend.FramePending(window); }));
+  const Surface first = backend.AcquireFrame(window).surface;
+  ASSERT_NE(first.pixels, nullptr);
+  draw(first, colours[0]);
+  backend.Present(window, whole);
+  for (std::size_t n = 1; n < std::size(colours); ++n) {
+    const bool pending = backend.FramePending(window);
+    Surface next = backend.AcquireFrame(window).surface;
+    if (next.pixels == nullptr) {
+      ASSERT_TRUE(pending) << "frame " << n << ": no buffer, and no frame on its way";
+      ASSERT_TRUE(PumpUntil([&] { return !backend.FramePending(window); }));
+      next = backend.AcquireFrame(window).surface;
+      ASSERT_NE(next.pixels, nullptr) << "frame " << n << ": no buffer once the last frame is shown";
+    }
+    draw(next, colours[n]);
+    ASSERT_TRUE(PumpUntil([&] { return !backend.FramePending(window); })) << "frame " << n - 1 << " never shown";
+    EXPECT_TRUE(PumpUntil([&] { return driver->ScreenPixel(middle) == colours[n - 1]; }))
+        << "frame " << n - 1 << " changed by the one drawn while it was on its way: " << std::hex
+        << driver->ScreenPixel(middle);
+    backend.Present(window, whole);
+  }
+  EXPECT_TRUE(PumpUntil([&] { return driver->ScreenPixel(middle) == colours[std::size(colours) - 1]; }))
+      << std::hex << driver->ScreenPixel(middle);
+}
+
 }  // namespace
 }  // namespace vorlendaze::platform::testing

@@ -107,15 +107,18 @@ TEST_F(Pacing, PacedAndUnpacedRunsGiveTheSameStates) {
 }
 
 // On a desktop that hands buffers back in turn (Wayland's), each pass shows its own state
-// whole, through a re-read, as on one whose buffer is always the window's.
+// whole, through a re-read, as on one whose buffer is always the window's; and every frame
+// after the first is drawn while the last one is still on its way, so it is ready to be
+// handed over the moment that one is shown.
 TEST_F(Pacing, BuffersHandedBackShowTheSameStates) {
-  for (const std::size_t buffers : {std::size_t{2}, std::size_t{3}}) {
+  for (const std::size_t buffers : {std::size_t{0}, std::size_t{2}, std::size_t{3}}) {
     HeadlessBackend& d = Fresh(60);
     d.handed_back_buffers = buffers;
     d.AtTime(1600, [](HeadlessBackend& d) { d.PressKey(1); });
     EXPECT_EQ(RunShowMode(d), 0);
     const auto& w = d.Windows().at(0);
     ASSERT_GT(w.presents, 72) << buffers << " buffers: past the re-read";
+    EXPECT_GE(w.drawn_while_pending, w.presents - 1) << buffers << " buffers: frames drawn only once the last was shown";
     EXPECT_SAME_RGB(ShownPicture(d), AfterPasses(w.presents)) << buffers << " buffers";
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{1919, 1079}, std::pair{kLeft, kTop - 1}, std::pair{kLeft - 1, kTop}}) {
       const TRGB32 p = w.frame.Row(y)[x];

@@ -66,6 +66,8 @@ TEST_F(Paint, PresentPutsTheChangedPartOfTheBackBufferOnScreen) {
   backend.Present(window, Rect{0, 0, 100, 100});
   ExpectColour(backend, window, 10 + 50, 20 + 50, 0xFF0000);
   ExpectColour(backend, window, 10 + 150, 20 + 50, 0xFFFFFF, "outside the changed part");
+  // The last frame is shown: the buffer handed out again is the one drawn, holding both halves.
+  EXPECT_EQ(backend.AcquireFrame(window).surface.pixels, surface.pixels);
   backend.Present(window, Rect{100, 0, 200, 100});
   ExpectColour(backend, window, 10 + 150, 20 + 50, 0x0080FF);
   ExpectColour(backend, window, 10 + 199, 20 + 99, 0x0080FF);
@@ -81,11 +83,12 @@ TEST_F(Paint, FramesFollowTheDisplayAtMost60ASecond) {
   const WindowId window = backend.CreateWindow(WindowParams{Rect{0, 0, 64, 64}, "Form6", {255, 255, 255, 0}, true, &events});
   backend.ShowWindow(window, false);
   ASSERT_TRUE(PumpUntil(backend, [&] { return events.Count("activated") > 0; }));
-  const Surface surface = backend.AcquireFrame(window).surface;
   // Two seconds by the clock, waiting as the toolkit does: events handled while pending.
   const std::uint64_t start = backend.NowMs();
   int frames = 0;
   while (backend.NowMs() < start + 2000) {
+    const Surface surface = backend.AcquireFrame(window).surface;
+    ASSERT_NE(surface.pixels, nullptr);
     surface.pixels[0] = TRGB32{std::uint8_t(frames), 0, 0, 0};
     backend.Present(window, Rect{0, 0, 64, 64});
     ++frames;
