@@ -22,6 +22,14 @@
 namespace vorlendaze {
 namespace {
 
+// A pass as these benchmarks time it: with its pixels written into the bitmap (a pass may leave
+// them for the frame shown to be written from; the saver's loop with its frames is timed by
+// toolkit_compose_bench).
+void WrittenPass(HueCycle& cycle, Bitmap32& bitmap) {
+  cycle.Pass(bitmap);
+  bitmap.WritePendingPixels();
+}
+
 enum Picture { kPhotoLike = 0, kNoise = 1, kPhotoLike4K = 2, kGrainy = 3, kGrainy4K = 4 };
 
 // Each made on first use only: the 4K ones take seconds.
@@ -140,17 +148,17 @@ void BM_SteadyPass(benchmark::State& state) {
   const Bitmap32& picture = PictureOf(state);
   HueCycle cycle;
   Bitmap32 bitmap = picture;
-  for (int pass = 0; pass < HueCycle::kPrecomputedPasses; ++pass) cycle.Pass(bitmap);
+  for (int pass = 0; pass < HueCycle::kPrecomputedPasses; ++pass) WrittenPass(cycle, bitmap);
   int passes = HueCycle::kPrecomputedPasses;
   for (auto _ : state) {
     if (passes == HueCycle::kPrecomputedPasses) {
       state.PauseTiming();
       bitmap = picture;
-      cycle.Pass(bitmap);
+      WrittenPass(cycle, bitmap);
       passes = 1;
       state.ResumeTiming();
     }
-    cycle.Pass(bitmap);
+    WrittenPass(cycle, bitmap);
     ++passes;
   }
   Describe(state, picture);
@@ -172,7 +180,7 @@ void BM_FirstPass(benchmark::State& state) {
   HueCycle cycle;
   Bitmap32 bitmap = picture;
   if (tagged) bitmap.TagContent(1);
-  for (int pass = 0; pass < HueCycle::kPrecomputedPasses; ++pass) cycle.Pass(bitmap);
+  for (int pass = 0; pass < HueCycle::kPrecomputedPasses; ++pass) WrittenPass(cycle, bitmap);
   bool odd = false;
   for (auto _ : state) {
     state.PauseTiming();
@@ -180,9 +188,9 @@ void BM_FirstPass(benchmark::State& state) {
     bitmap = changes && odd ? changed : picture;
     if (tagged) bitmap.TagContent(1);
     state.ResumeTiming();
-    cycle.Pass(bitmap);
+    WrittenPass(cycle, bitmap);
     state.PauseTiming();
-    for (int pass = 1; pass < HueCycle::kPrecomputedPasses; ++pass) cycle.Pass(bitmap);
+    for (int pass = 1; pass < HueCycle::kPrecomputedPasses; ++pass) WrittenPass(cycle, bitmap);
     state.ResumeTiming();
   }
   Describe(state, picture);
@@ -217,14 +225,14 @@ void BM_RereadPassFromFile(benchmark::State& state) {
   Bitmap32 bitmap;
   std::string reason;
   image::bmp::LoadBmpFile(same, bitmap, reason);
-  for (int pass = 0; pass < HueCycle::kPrecomputedPasses; ++pass) cycle.Pass(bitmap);
+  for (int pass = 0; pass < HueCycle::kPrecomputedPasses; ++pass) WrittenPass(cycle, bitmap);
   bool odd = false;
   for (auto _ : state) {
     odd = !odd;
     image::bmp::LoadBmpFile(state.range(0) == 1 && odd ? other : same, bitmap, reason);
-    cycle.Pass(bitmap);
+    WrittenPass(cycle, bitmap);
     state.PauseTiming();
-    for (int pass = 1; pass < HueCycle::kPrecomputedPasses; ++pass) cycle.Pass(bitmap);
+    for (int pass = 1; pass < HueCycle::kPrecomputedPasses; ++pass) WrittenPass(cycle, bitmap);
     state.ResumeTiming();
   }
   state.SetLabel(state.range(0) == 1 ? "photo-like, changed file" : "photo-like, same file");
@@ -288,12 +296,12 @@ void BM_Cycle(benchmark::State& state) {
   const Bitmap32& picture = PictureOf(state);
   HueCycle cycle;
   Bitmap32 bitmap = picture;
-  for (int pass = 0; pass < HueCycle::kPrecomputedPasses; ++pass) cycle.Pass(bitmap);
+  for (int pass = 0; pass < HueCycle::kPrecomputedPasses; ++pass) WrittenPass(cycle, bitmap);
   for (auto _ : state) {
     state.PauseTiming();
     bitmap = picture;
     state.ResumeTiming();
-    for (int pass = 0; pass < HueCycle::kPrecomputedPasses; ++pass) cycle.Pass(bitmap);
+    for (int pass = 0; pass < HueCycle::kPrecomputedPasses; ++pass) WrittenPass(cycle, bitmap);
   }
   state.SetItemsProcessed(std::int64_t(state.iterations()) * HueCycle::kPrecomputedPasses);
   Describe(state, picture);

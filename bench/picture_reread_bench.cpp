@@ -20,6 +20,12 @@ namespace {
 
 using namespace toolkit;
 
+// A pass with its pixels written into the bitmap, not left for a frame to be written from.
+void WrittenPass(HueCycle& cycle, Bitmap32& bitmap) {
+  cycle.Pass(bitmap);
+  bitmap.WritePendingPixels();
+}
+
 class Photo {
  public:
   Photo() {
@@ -69,8 +75,8 @@ void BM_SteadyPassOfThePart(benchmark::State& state) {
   photo.Load();
   HueCycle cycle;
   Bitmap32& pixels = photo.Pixels();
-  for (int i = 0; i < 3; ++i) cycle.Pass(pixels);
-  for (auto _ : state) cycle.Pass(pixels);
+  for (int i = 0; i < 3; ++i) WrittenPass(cycle, pixels);
+  for (auto _ : state) WrittenPass(cycle, pixels);
 }
 BENCHMARK(BM_SteadyPassOfThePart)->Unit(benchmark::kMillisecond)->UseRealTime();
 

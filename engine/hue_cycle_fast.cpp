@@ -1,6 +1,7 @@
 // HueCycle: the fast hue pass, working per distinct colour.
 #include <algorithm>
 #include <bit>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,10 @@ namespace vorlendaze {
 // spread over the passes that follow it.
 struct HueCycle::State {
   explicit State(std::size_t precompute_bytes) : precompute_bytes(precompute_bytes) {}
+  // The ring is about to go: pixels left pending in it are written where they belong.
+  ~State() {
+    if (pending.bitmap != nullptr) pending.bitmap->WritePendingPixels();
+  }
 
   void Analyse(const Bitmap32& bitmap);
   // Each pixel of the bitmap has a colour the analysis numbered, of the group numbered at its
@@ -88,6 +93,10 @@ struct HueCycle::State {
   std::int64_t known_passes = 0;        // passes whose colours are all worked out
   std::size_t known_entries = 0;        // colours of pass known_passes + 1 worked out
   std::size_t share = 0;                // colours worked out ahead per pass
+  // The last pass's pixels, left for whoever shows the bitmap to write (see Pass). Its colours'
+  // slot must stay as it is until then, so working ahead waits for the next pass.
+  PendingPixels pending;
+  std::size_t ahead_owed = 0;           // colours to work out ahead before the next pass
 };
 
 HueCycle::HueCycle(std::size_t precompute_bytes)
@@ -231,6 +240,13 @@ void HueCycle::State::WorkAhead(std::size_t entries) {
 }
 
 void HueCycle::State::Pass(Bitmap32& bitmap) {
+  // The last pass's pixels, if still pending: this bitmap's are written over below; another's
+  // are written into it before the ring moves on.
+  if (pending.bitmap == &bitmap)
+    bitmap.DropPendingPixels();
+  else if (pending.bitmap != nullptr)
+    pending.bitmap->WritePendingPixels();
+  WorkAhead(std::exchange(ahead_owed, 0));
   if (bitmap.Empty()) {
     known = false;
     return;
@@ -246,14 +262,22 @@ void HueCycle::State::Pass(Bitmap32& bitmap) {
       Analyse(bitmap);
     content = tag;
   }
-  TRGB32* pixels = bitmap.Pixels();
   ++passes;
 
   if (per_pixel) {
+    TRGB32* pixels = bitmap.Pixels();
     tables.PassAll(pixels, pixels, pixel_count, kAlphaMask, 0);
+  } else if (one_alpha) {
+    // With one A throughout it is in the palette colours already: the pixels are left pending,
+    // for the frame shown to be written from the palette once instead of the bitmap and then
+    // the frame. Anything else reading the bitmap has them written into it first.
+    pending.colours = ColoursOf(passes);
+    pending.numbers = index.data();
+    bitmap.LeavePending(pending);
+    ahead_owed = passes < kPrecomputedPasses ? share : 0;
   } else {
-    // With one A throughout it is in the palette colours already; otherwise each pixel keeps its own.
-    WritePixelsFromPalette(ColoursOf(passes), index.data(), pixels, pixel_count, one_alpha ? 0 : kAlphaMask);
+    // Each pixel keeps its own A.
+    WritePixelsFromPalette(ColoursOf(passes), index.data(), bitmap.Pixels(), pixel_count, kAlphaMask);
     if (passes < kPrecomputedPasses) WorkAhead(share);
   }
   known = true;

@@ -11,6 +11,13 @@ void WritePixelsFromPalette(const std::uint32_t* colours, const std::uint32_t* n
   detail::WritePixelsFromPalettePortable(colours, numbers, pixels, count, keep);
 }
 
+void WritePixelsFromPalettePart(const std::uint32_t* colours, const std::uint32_t* numbers, TRGB32* pixels,
+                                std::size_t count, std::size_t bitmap_count) {
+  if (bitmap_count >= detail::kStreamFromPixels && detail::WritePixelsStreaming(colours, numbers, pixels, count))
+    return;
+  detail::WritePixelsFromPalettePortable(colours, numbers, pixels, count, 0);
+}
+
 namespace detail {
 
 void WritePixelsFromPalettePortable(const std::uint32_t* colours, const std::uint32_t* numbers, TRGB32* pixels,

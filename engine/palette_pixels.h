@@ -15,6 +15,11 @@ namespace vorlendaze {
 void WritePixelsFromPalette(const std::uint32_t* colours, const std::uint32_t* numbers, TRGB32* pixels,
                             std::size_t count, std::uint32_t keep);
 
+// The same for a part (a row's) of a bitmap of `bitmap_count` pixels, without `keep`: streamed
+// past the caches when the whole bitmap is larger than them, as a frame written row by row is.
+void WritePixelsFromPalettePart(const std::uint32_t* colours, const std::uint32_t* numbers, TRGB32* pixels,
+                                std::size_t count, std::size_t bitmap_count);
+
 namespace detail {
 void WritePixelsFromPalettePortable(const std::uint32_t* colours, const std::uint32_t* numbers, TRGB32* pixels,
                                     std::size_t count, std::uint32_t keep);

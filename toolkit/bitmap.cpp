@@ -46,6 +46,8 @@ void TBitmap::Assign(Bitmap32&& pixels, std::int32_t width, std::int32_t height,
 }
 
 Bitmap32 TBitmap::TakePixels() {
+  // Taken as memory to write the next picture into: a pass's pending pixels need no writing.
+  pixels_.DropPendingPixels();
   Bitmap32 taken = std::move(pixels_);
   pixels_ = Bitmap32{};
   part_.reset();

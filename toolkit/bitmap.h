@@ -39,7 +39,8 @@ class TBitmap : public TObject {
   // ---- for the picture ----
   // The pixels of `part` of a width × height picture (part: all of it, or inside it).
   void Assign(Bitmap32&& pixels, std::int32_t width, std::int32_t height, const Rect& part);
-  // Gives its pixels away, holding none of the picture's.
+  // Gives its pixels' memory away, to be written over (a pass's pending pixels are not
+  // written into it), holding none of the picture's.
   Bitmap32 TakePixels();
 
  private:

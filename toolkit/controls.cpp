@@ -100,13 +100,16 @@ void TImage::PaintTo(const platform::Surface& surface, const platform::Rect& cli
   else if (!bitmap.HoldsAll())
     return;  // scaled pictures are held whole
   if (area.Empty()) return;
+  // A pass's pixels may still be pending: written straight into one window's frame, they cost
+  // less than written into the bitmap and copied; shown in more windows, they are written once.
+  if (Parent().PlacementsOf(*this).size() > 1) source.WritePendingPixels();
   for (std::int32_t y = area.top; y < area.bottom; ++y) {
     const std::int32_t sy = dh == sh ? y - dest.top : std::int32_t((y - dest.top) * sh / dh);
-    const TRGB32* from = source.Row(sy - held.top);
     TRGB32* to = surface.pixels + std::size_t(y) * std::size_t(surface.stride);
     if (dw == sw) {
-      std::memcpy(to + area.left, from + (area.left - dest.left - held.left), std::size_t(area.Width()) * sizeof(TRGB32));
+      source.CopyRowPart(sy - held.top, area.left - dest.left - held.left, area.Width(), to + area.left);
     } else {
+      const TRGB32* from = source.Row(sy - held.top);
       for (std::int32_t x = area.left; x < area.right; ++x) to[x] = from[(x - dest.left) * sw / dw];
     }
   }

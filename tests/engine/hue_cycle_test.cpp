@@ -213,6 +213,107 @@ INSTANTIATE_TEST_SUITE_P(
         StrategyCase{"PerPixelAlphaPerPixel", [](int w, int h) { return NoisePicture(w, h, Alpha::kPerPixel); }, 0}),
     [](const ::testing::TestParamInfo<StrategyCase>& info) { return std::string(info.param.name); });
 
+// A pass may leave its pixels pending, to be written where the bitmap is shown; every way of
+// reading the bitmap must see them, late as well as at once.
+struct Reader {
+  const char* name;
+  std::function<Bitmap32(Bitmap32&)> read;
+};
+
+Bitmap32 SameSize(const Bitmap32& bitmap) {
+  Bitmap32 seen;
+  seen.SetSize(bitmap.Width(), bitmap.Height());
+  return seen;
+}
+
+const Reader kReaders[] = {
+    {"rows", [](Bitmap32& b) {
+       const Bitmap32& read = b;
+       Bitmap32 seen = SameSize(b);
+       for (int y = 0; y < b.Height(); ++y) std::memcpy(*seen.ScanLine(y), read.Row(y), std::size_t(b.Width()) * 4);
+       return seen;
+     }},
+    {"row parts into a frame", [](Bitmap32& b) {
+       Bitmap32 seen = SameSize(b);
+       const int split = b.Width() / 3;
+       for (int y = 0; y < b.Height(); ++y) {
+         b.CopyRowPart(y, split, b.Width() - split, *seen.ScanLine(y) + split);
+         b.CopyRowPart(y, 0, split, *seen.ScanLine(y));
+       }
+       return seen;
+     }},
+    {"scan lines", [](Bitmap32& b) {
+       Bitmap32 seen = SameSize(b);
+       for (int y = 0; y < b.Height(); ++y) std::memcpy(*seen.ScanLine(y), *b.ScanLine(y), std::size_t(b.Width()) * 4);
+       return seen;
+     }},
+    {"copied", [](Bitmap32& b) { return Bitmap32(b); }},
+    {"moved away and back", [](Bitmap32& b) {
+       Bitmap32 away = std::move(b);
+       b = std::move(away);
+       return Bitmap32(b);
+     }},
+    {"grown", [](Bitmap32& b) {
+       Bitmap32 grown = std::move(b);
+       grown.SetSize(grown.Width() + 1, grown.Height());
+       Bitmap32 seen;
+       seen.SetSize(grown.Width() - 1, grown.Height());
+       for (int y = 0; y < seen.Height(); ++y) std::memcpy(*seen.ScanLine(y), grown.Row(y), std::size_t(seen.Width()) * 4);
+       b = seen;
+       return seen;
+     }},
+};
+
+TEST_P(HueCycleStrategy, EveryReaderSeesThePassJustMade) {
+  const StrategyCase& c = GetParam();
+  for (const Reader& reader : kReaders) {
+    SCOPED_TRACE(reader.name);
+    HueCycle cycle(c.precompute_bytes);
+    Bitmap32 fast = c.picture(257, 130);
+    Bitmap32 literal = fast;
+    // Past a whole cycle, the ring's slots taking turns where the room is small.
+    for (int pass = 1; pass <= 75; ++pass) {
+      cycle.Pass(fast);
+      HuePassLiteral(literal);
+      ASSERT_EQ(Difference(reader.read(fast), literal), "") << "pass " << pass;
+    }
+  }
+}
+
+TEST_P(HueCycleStrategy, PendingPixelsOutlastTheRingMovingOnAndTheCycle) {
+  const StrategyCase& c = GetParam();
+  Bitmap32 a = c.picture(64, 48), b = c.picture(31, 90);
+  Bitmap32 literal_a = a, literal_b = b;
+  {
+    HueCycle cycle(c.precompute_bytes);
+    // Each read only after the other bitmap's pass, which analyses afresh into the same memory.
+    for (int pass = 1; pass <= 5; ++pass) {
+      cycle.Pass(a);
+      HuePassLiteral(literal_a);
+      cycle.Pass(b);
+      HuePassLiteral(literal_b);
+      ASSERT_EQ(Difference(a, literal_a), "") << "pass " << pass;
+    }
+    // A bitmap gone while its pixels are pending leaves the cycle nothing to write into.
+    {
+      Bitmap32 gone = c.picture(20, 20);
+      cycle.Pass(gone);
+    }
+    cycle.Pass(a);
+    HuePassLiteral(literal_a);
+    // Written over while pending: the copy is what it holds, analysed as new.
+    Bitmap32 picture = c.picture(40, 40);
+    a = picture;
+    literal_a = picture;
+    ASSERT_EQ(Difference(a, literal_a), "");
+    cycle.Pass(a);
+    HuePassLiteral(literal_a);
+  }
+  // The cycle gone: its last pass's pixels are in the bitmap.
+  EXPECT_EQ(Difference(a, literal_a), "");
+  EXPECT_EQ(Difference(b, literal_b), "");
+}
+
 TEST(HueCycle, ExtremeShapes) {
   const std::pair<int, int> sizes[] = {{1, 1}, {70001, 1}, {1, 70001}, {2, 3}};
   for (auto [width, height] : sizes) {
