@@ -93,7 +93,7 @@ bool ShmBuffers::Free() const {
   return buffers_.size() < kMaxBuffers && !out_of_memory_;
 }
 
-FrameBuffer ShmBuffers::Acquire(Size size) {
+FrameBuffer ShmBuffers::Acquire(Size size, std::size_t most) {
   if (size != size_) Resize(size);
   if (!acquired_) {
     for (auto& buffer : buffers_)
@@ -102,7 +102,7 @@ FrameBuffer ShmBuffers::Acquire(Size size) {
         break;
       }
   }
-  if (!acquired_ && buffers_.size() < kMaxBuffers && !out_of_memory_) {
+  if (!acquired_ && buffers_.size() < std::min(most, kMaxBuffers) && !out_of_memory_) {
     auto made = Make(size);
     if (!made) {
       out_of_memory_ = true;

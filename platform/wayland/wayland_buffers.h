@@ -24,8 +24,8 @@ class ShmBuffers {
 
   // A buffer of `size` the compositor does not hold, and the part of the last frame it lacks;
   // the same one until it is handed over. None (null pixels) when the compositor holds every
-  // one, or memory for another cannot be had.
-  FrameBuffer Acquire(Size size);
+  // one and `most` are made already (at most kMaxBuffers), or memory for another cannot be had.
+  FrameBuffer Acquire(Size size, std::size_t most = kMaxBuffers);
   // The acquired buffer, drawn, for the compositor: marked busy, and every other one lacking
   // `changed` too. Null when none was acquired.
   wl_buffer* HandOver(const Rect& changed);

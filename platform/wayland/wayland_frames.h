@@ -37,10 +37,12 @@ class FramePacer {
   FramePacer(const FramePacer&) = delete;
   FramePacer& operator=(const FramePacer&) = delete;
 
-  // The buffer to draw the next frame into, of `size` (see Backend::AcquireFrame).
+  // The buffer to draw the next frame into, of `size` (see Backend::AcquireFrame). While the
+  // last frame is on its way, only one of two: a frame drawn ahead takes a buffer the
+  // compositor has already given back, never a third one's memory (33 MB at 4K).
   FrameBuffer Acquire(Size size) {
     size_ = size;
-    return buffers_.Acquire(size);
+    return buffers_.Acquire(size, callback_ ? 2 : ShmBuffers::kMaxBuffers);
   }
   // Commits the acquired buffer, damaged where it changed.
   void Present(const Rect& changed, std::uint64_t now_ns);
