@@ -198,10 +198,9 @@ void TApplication::DispatchEvents(std::optional<std::uint64_t> wait_until_ms) {
 // runs one pass per shown frame. The wait comes before the next present, not after the last,
 // so the next pass is worked out (and, where a buffer is free, drawn) while the display still
 // has the last frame to show: a pass may take up to a whole frame's time and still be shown at
-// the next refresh. Events keep being
-// handled, so a close trigger ends the wait, and (through BeendenX) the loop, with nothing more
-// painted: the display shows the pass it was waiting for. False when the application ended
-// while a frame was still to be shown.
+// the next refresh. Events keep being handled, so a close trigger ends the wait, and (through
+// BeendenX) the loop, with nothing more painted: the display shows the pass it was waiting for.
+// False when the application ended while a frame was still to be shown.
 bool TApplication::AwaitFramesShown() {
   for (std::size_t i = 0; i < forms_.size(); ++i) {
     while (i < forms_.size() && forms_[i].form->FramePending()) {

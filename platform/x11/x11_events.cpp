@@ -244,8 +244,8 @@ void X11Backend::Dispatch(XEvent& event) {
     case Expose:
       if (BackBufferImage* shown = window->images ? window->images->Shown() : nullptr)
         shown->Put(window->xid, GcFor(*window),
-                                 Rect{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
-                                      event.xexpose.y + event.xexpose.height});
+                   Rect{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+                        event.xexpose.y + event.xexpose.height});
       break;
     case MapNotify:
       if (window->mapped_once) break;
