@@ -30,7 +30,7 @@ void TDisplayCovers::Plan(const platform::Rect& own) {
   });
   for (const platform::Rect& bounds : wanted) {
     const bool known = std::any_of(covers_.begin(), covers_.end(), [&](const Cover& c) { return c.bounds == bounds; });
-    if (!known) covers_.push_back(Cover{bounds, 0, std::nullopt, {}, std::nullopt});
+    if (!known) covers_.push_back(Cover{bounds, 0, std::nullopt, {}});
   }
 }
 
@@ -80,46 +80,29 @@ void TDisplayCovers::Invalidate(const platform::Rect& area, bool all, platform::
   }
 }
 
-void TDisplayCovers::MarkMoved(Cover& cover, platform::Size form, const std::vector<TControl*>& controls) {
-  const platform::Size size = SizeOf(cover.bounds);
-  const auto place = [&](const TControl& control) { return PlacedIn(control, form, size); };
-  // Compared in place: a pass allocates nothing.
-  bool moved = cover.placed.size() != controls.size();
-  for (std::size_t i = 0; !moved && i < controls.size(); ++i)
-    moved = cover.placed[i] != controls[i]->BoundsAt(place(*controls[i]));
-  if (!moved) return;
-  for (const platform::Rect& r : cover.placed) cover.dirty = cover.dirty ? cover.dirty->Union(r) : r;
-  cover.placed.clear();
-  for (const TControl* control : controls) cover.placed.push_back(control->BoundsAt(place(*control)));
-  for (const platform::Rect& r : cover.placed) cover.dirty = cover.dirty ? cover.dirty->Union(r) : r;
-}
-
-void TDisplayCovers::Draw(Cover& cover, platform::Size form, TRGB32 colour, const std::vector<TControl*>& controls) {
-  MarkMoved(cover, form, controls);
-  if (!cover.dirty) return;
-  const platform::FrameBuffer frame = Backend().AcquireFrame(cover.window);
-  if (frame.surface.pixels == nullptr) return;  // no buffer free: the marked area waits
-  const platform::Size size = SizeOf(cover.bounds);
-  const platform::Rect clip = PaintFrame(frame, *cover.dirty, colour, controls,
-                                         [&](const TControl& control) { return PlacedIn(control, form, size); });
-  cover.dirty.reset();
-  if (!clip.Empty()) cover.drawn = cover.drawn ? cover.drawn->Union(clip) : clip;
-}
-
-void TDisplayCovers::DrawAhead(platform::Size form, TRGB32 colour, const std::vector<TControl*>& controls) {
-  for (Cover& cover : covers_) {
-    if (cover.window != 0 && !cover.drawn) Draw(cover, form, colour, controls);
-  }
-}
-
 void TDisplayCovers::Paint(platform::Size form, TRGB32 colour, const std::vector<TControl*>& controls) {
   for (Cover& cover : covers_) {
-    if (cover.window == 0 || Backend().FramePending(cover.window)) continue;
-    Draw(cover, form, colour, controls);
-    if (!cover.drawn) continue;
-    const platform::Rect drawn = *cover.drawn;
-    cover.drawn.reset();
-    Backend().Present(cover.window, drawn);
+    if (cover.window == 0) continue;
+    const platform::Size size = SizeOf(cover.bounds);
+    const auto place = [&](const TControl& control) { return PlacedIn(control, form, size); };
+    // A control that moved (a picture of another size centred again) leaves its old place too.
+    // Compared in place: a pass allocates nothing.
+    bool moved = cover.placed.size() != controls.size();
+    for (std::size_t i = 0; !moved && i < controls.size(); ++i)
+      moved = cover.placed[i] != controls[i]->BoundsAt(place(*controls[i]));
+    if (moved) {
+      for (const platform::Rect& r : cover.placed) cover.dirty = cover.dirty ? cover.dirty->Union(r) : r;
+      cover.placed.clear();
+      for (const TControl* control : controls) cover.placed.push_back(control->BoundsAt(place(*control)));
+      for (const platform::Rect& r : cover.placed) cover.dirty = cover.dirty ? cover.dirty->Union(r) : r;
+    }
+    if (!cover.dirty || Backend().FramePending(cover.window)) continue;
+    const platform::FrameBuffer frame = Backend().AcquireFrame(cover.window);
+    if (frame.surface.pixels == nullptr) continue;  // no buffer free: the marked area waits
+    const platform::Rect clip = PaintFrame(frame, *cover.dirty, colour, controls, place);
+    cover.dirty.reset();
+    if (clip.Empty()) continue;
+    Backend().Present(cover.window, clip);
   }
 }
 

@@ -20,7 +20,6 @@ class TDisplayCovers {
     platform::WindowId window = 0;
     std::optional<platform::Rect> dirty;  // in the cover's client coordinates
     std::vector<platform::Rect> placed;   // where each control was last placed on it
-    std::optional<platform::Rect> drawn;  // drawn into the acquired buffer, not yet presented
   };
 
   TDisplayCovers() = default;
@@ -42,18 +41,11 @@ class TDisplayCovers {
   // Part of the form changed (form client coordinates; `form` is the form's client size, `all`
   // when the whole form did): marks where the form's controls show it on each cover.
   void Invalidate(const platform::Rect& area, bool all, platform::Size form, const std::vector<TControl*>& controls);
-  // Each cover with no drawn frame waiting draws what changed into a buffer its desktop has
-  // free, while its last frame may still be on its way (see TForm::DrawAhead).
-  void DrawAhead(platform::Size form, TRGB32 colour, const std::vector<TControl*>& controls);
-  // Each cover whose last frame is on screen draws what changed and presents it; the others keep
+  // Each cover whose last frame is on screen draws and presents what changed; the others keep
   // it for their next free frame, so a slower display skips passes rather than queueing them.
   void Paint(platform::Size form, TRGB32 colour, const std::vector<TControl*>& controls);
 
  private:
-  // A control that moved (a picture of another size centred again) marks its old place too.
-  void MarkMoved(Cover& cover, platform::Size form, const std::vector<TControl*>& controls);
-  void Draw(Cover& cover, platform::Size form, TRGB32 colour, const std::vector<TControl*>& controls);
-
   std::vector<Cover> covers_;
   bool dropped_ = false;  // a cover went since the last Show
 };

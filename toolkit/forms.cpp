@@ -152,12 +152,9 @@ bool TForm::DrawAhead() {
   const platform::FrameBuffer frame = Backend().AcquireFrame(window_);
   // No buffer free: the marked area waits for the next paint.
   if (frame.surface.pixels == nullptr) return false;
-  const platform::Rect clip = PaintFrame(frame, *dirty_, PixelOf(color_), controls_, [](const TControl& control) {
-    return platform::Point{control.Left(), control.Top()};
-  });
+  PaintFrameMore(frame, *dirty_, PixelOf(color_), controls_,
+                 [](const TControl& control) { return platform::Point{control.Left(), control.Top()}; }, drawn_);
   dirty_.reset();
-  if (!clip.Empty()) drawn_ = drawn_ ? drawn_->Union(clip) : clip;
-  covers_.DrawAhead(ClientSize(), PixelOf(color_), controls_);
   return true;
 }
 
@@ -166,7 +163,7 @@ bool TForm::Paint() {
   if (!shown_) return false;
   DrawAhead();
   if (!drawn_) return false;
-  const platform::Rect drawn = *drawn_;
+  const platform::Rect drawn = drawn_->area;
   drawn_.reset();
   Backend().Present(window_, drawn);
   covers_.Paint(ClientSize(), PixelOf(color_), controls_);

@@ -11,6 +11,7 @@
 #include "toolkit/controls.h"
 #include "toolkit/display_covers.h"
 #include "toolkit/types.h"
+#include "toolkit/window_paint.h"
 
 namespace vorlendaze::toolkit {
 
@@ -83,7 +84,8 @@ class TForm : public TComponent, public TControlParent, private platform::Window
   bool NeedsPaint() const { return (dirty_.has_value() || drawn_.has_value()) && shown_; }
   // Draws the marked area into a buffer the desktop has free while the last frame is still on
   // its way, so that Paint, once that frame is shown, only has to present it. False when the
-  // desktop has no buffer free: Paint draws it then.
+  // desktop has no buffer free: Paint draws it then. The covers of the other displays are drawn
+  // by Paint, from the same pixels (a copy each, short enough after the wait).
   bool DrawAhead();
   // Draws what is marked and not yet drawn, and presents it with what was drawn ahead; true
   // when a frame went to the desktop.
@@ -140,7 +142,7 @@ class TForm : public TComponent, public TControlParent, private platform::Window
   bool closed_ = false;
   bool embedded_ = false;
   std::optional<platform::Rect> dirty_;
-  std::optional<platform::Rect> drawn_;  // drawn ahead into the acquired buffer, not yet presented
+  std::optional<DrawnFrame> drawn_;  // drawn ahead into the acquired buffer, not yet presented
   TDisplayCovers covers_;
 };
 

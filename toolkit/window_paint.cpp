@@ -61,4 +61,16 @@ platform::Rect PaintFrame(const platform::FrameBuffer& frame, const platform::Re
   return clip;
 }
 
+void PaintFrameMore(platform::FrameBuffer frame, const platform::Rect& changed, TRGB32 colour,
+                    const std::vector<TControl*>& controls,
+                    const std::function<platform::Point(const TControl&)>& place, std::optional<DrawnFrame>& drawn) {
+  const platform::Surface& surface = frame.surface;
+  if (drawn && drawn->surface.pixels == surface.pixels && drawn->surface.width == surface.width &&
+      drawn->surface.height == surface.height)
+    frame.lacking = {};
+  const platform::Rect clip = PaintFrame(frame, changed, colour, controls, place);
+  if (clip.Empty()) return;
+  drawn = DrawnFrame{drawn ? drawn->area.Union(clip) : clip, surface};
+}
+
 }  // namespace vorlendaze::toolkit

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/backend.h"
@@ -19,5 +20,18 @@ class TControl;
 platform::Rect PaintFrame(const platform::FrameBuffer& frame, const platform::Rect& changed, TRGB32 colour,
                           const std::vector<TControl*>& controls,
                           const std::function<platform::Point(const TControl&)>& place);
+
+// A frame drawn into a buffer and not yet presented: the part to present, and the buffer.
+struct DrawnFrame {
+  platform::Rect area;
+  platform::Surface surface;
+};
+
+// PaintFrame into a buffer that may hold a frame drawn already (`drawn`, which grows by what is
+// drawn now): drawn into again before it is presented, the same buffer lacks nothing more, its
+// lacking part drawn the first time.
+void PaintFrameMore(platform::FrameBuffer frame, const platform::Rect& changed, TRGB32 colour,
+                    const std::vector<TControl*>& controls,
+                    const std::function<platform::Point(const TControl&)>& place, std::optional<DrawnFrame>& drawn);
 
 }  // namespace vorlendaze::toolkit
