@@ -1,8 +1,8 @@
 // HueCycle: the fast hue pass, working per distinct colour.
 #include <algorithm>
 #include <bit>
-#include <utility>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/colour_palette.h"

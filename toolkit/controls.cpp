@@ -102,7 +102,7 @@ void TImage::PaintTo(const platform::Surface& surface, const platform::Rect& cli
   if (area.Empty()) return;
   // A pass's pixels may still be pending: written straight into one window's frame, they cost
   // less than written into the bitmap and copied; shown in more windows, they are written once.
-  if (Parent().PlacementsOf(*this).size() > 1) source.WritePendingPixels();
+  if (Parent().WindowCount() > 1) source.WritePendingPixels();
   for (std::int32_t y = area.top; y < area.bottom; ++y) {
     const std::int32_t sy = dh == sh ? y - dest.top : std::int32_t((y - dest.top) * sh / dh);
     TRGB32* to = surface.pixels + std::size_t(y) * std::size_t(surface.stride);

@@ -1,6 +1,7 @@
 // Components and the controls a form shows: the picture control and the label.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,6 +35,8 @@ class TControlParent {
   virtual void InvalidateRect(const platform::Rect& area) = 0;
   virtual TColor Color() const = 0;
   virtual std::vector<TPlacement> PlacementsOf(const TControl& control) const = 0;
+  // How many windows show the controls (PlacementsOf's count), asked without making the list.
+  virtual std::size_t WindowCount() const = 0;
   virtual TRegionHost RegionHostOf(const platform::Rect& area) const = 0;
 
  protected:

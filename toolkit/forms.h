@@ -102,6 +102,7 @@ class TForm : public TComponent, public TControlParent, private platform::Window
 
   // Covers after the form's own window; the form's own window holds what no cover does.
   std::vector<TPlacement> PlacementsOf(const TControl& control) const override;
+  std::size_t WindowCount() const override { return 1 + covers_.Covers().size(); }
   TRegionHost RegionHostOf(const platform::Rect& area) const override;
 
  private:
